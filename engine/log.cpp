@@ -22,7 +22,8 @@ void log(const char* format, ...) {
   std::string line(n > 0 ? static_cast<size_t>(n) : 0, '\0');
   if (n > 0) std::vsnprintf(line.data(), line.size() + 1, format, args);
   va_end(args);
-  while (!line.empty() && line.back() == '\n') line.pop_back();
+  while (!line.empty() && line.back() == '\n')
+    line.pop_back();
   if (sink()) {
     sink()(line);
   } else {
@@ -30,6 +31,8 @@ void log(const char* format, ...) {
   }
 }
 
-void setLogSink(LogSink s) { sink() = std::move(s); }
+void setLogSink(LogSink s) {
+  sink() = std::move(s);
+}
 
 }  // namespace engine

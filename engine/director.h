@@ -1,0 +1,129 @@
+#pragma once
+// The director: the view (640 x 960 design points stretched to the window, x and y each on its
+// own), the running scene and the fade between scenes, and the frame.
+//
+// One frame: input -> posted work (platform messages, HTTP completions) -> actions and callbacks
+// -> pending scene switch -> render -> pending screen capture. Scene switches are queued and
+// applied at one point of the frame, so a callback never tears down the tree it runs in.
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/geometry.h"
+#include "engine/scene.h"
+#include "engine/touch.h"
+
+namespace engine {
+
+class Renderer;
+
+class Director {
+ public:
+  static constexpr Size kDesignSize{640, 960};
+  static constexpr float kFadeSeconds = 0.5f;
+
+  static Director& instance();
+
+  // --- view ---
+  void setFrameSize(int widthPixels, int heightPixels);
+  int frameWidth() const { return frameW_; }
+  int frameHeight() const { return frameH_; }
+  // Pixels per design point, horizontally and vertically.
+  float scaleX() const { return frameW_ / kDesignSize.width; }
+  float scaleY() const { return frameH_ / kDesignSize.height; }
+  // Window pixels (origin top left) to design points (origin bottom left), and back.
+  Vec2 pixelToDesign(Vec2 pixel) const;
+  Vec2 designToPixel(Vec2 design) const;
+  Size visibleSize() const { return kDesignSize; }
+  void setFrameInterval(float seconds) { interval_ = seconds; }
+  float frameInterval() const { return interval_; }
+  void setDisplayStats(bool on) { stats_ = on; }
+
+  // --- scenes ---
+  void runWithScene(Scene* scene);
+  // Fades through black in 0.5 s. The new scene enters when the fade starts and hears that its
+  // entry transition finished when it ends; then the old scene exits and is released. Another
+  // replace during a fade starts a fade of its own toward the newer scene, which wins.
+  void replaceScene(Scene* scene);
+  Scene* runningScene() const;
+  bool isFading() const { return fadeTo_ != nullptr; }
+
+  // --- the frame loop ---
+  void stopAnimation() { animating_ = false; }
+  void startAnimation() { animating_ = true; }
+  bool isAnimating() const { return animating_; }
+  void end(int exitCode = 0);
+  bool hasEnded() const { return ended_; }
+  int exitCode() const { return exitCode_; }
+
+  // Input from the host, delivered at the start of the next frame.
+  void queueTouch(int phase, int id, Vec2 design);  // phase: a TouchPhase value
+  void queueKey(KeyCode key, bool pressed);
+  void queueAcceleration(const Acceleration& sample);
+  // Work to run on the main thread at the next frame (platform messages, network completions).
+  void post(std::function<void()> work);
+  // Called every frame between input and the scheduler (the HTTP client pumps here).
+  void setFramePump(std::function<void()> pump) { pump_ = std::move(pump); }
+
+  // Runs one frame of dt seconds; does nothing while the loop is stopped or after end().
+  void mainLoop(float dt);
+  unsigned long frames() const { return frames_; }
+  double time() const { return time_; }
+
+  // --- drawing and capture ---
+  void setRenderer(Renderer* renderer) { renderer_ = renderer; }
+  Renderer* renderer() const { return renderer_; }
+  // Writes the next drawn frame as PNG; a relative name goes into the writable folder. The
+  // callback runs on the main thread right after that frame, with the success and the path.
+  void captureScreen(const std::string& fileName,
+                     std::function<void(bool succeeded, const std::string& path)> done);
+  // Draws the current state without advancing time (hosts use it for shots).
+  void render();
+  // What is on screen: the running scene, or during a fade the scene being shown and how black
+  // the screen is (0..255).
+  Scene* shownScene() const;
+  int fadeOpacity() const;
+
+  // Drops every scene, queued input and pending work (tests, process end).
+  void reset();
+
+ private:
+  struct Input {
+    enum Kind { TouchEvent, KeyEvent, AccelerationEvent } kind;
+    int phase = 0, id = 0;
+    Vec2 point;
+    KeyCode key = KeyCode::Other;
+    bool pressed = false;
+    Acceleration sample;
+  };
+  void dispatchInput();
+  void applySceneSwitch();
+  void enterScene(Scene* scene);
+  void finishCapture();
+
+  int frameW_ = 640, frameH_ = 960;
+  float interval_ = 1.0f / 30;
+  bool stats_ = false;
+  RefPtr<Scene> running_;
+  RefPtr<Scene> next_;  // queued by runWithScene / replaceScene
+  bool nextFades_ = false;
+  RefPtr<Scene> fadeTo_;  // while a fade runs
+  float fadeElapsed_ = 0;
+  bool animating_ = true;
+  bool ended_ = false;
+  int exitCode_ = 0;
+  std::deque<Input> input_;
+  std::vector<std::function<void()>> posted_;
+  std::function<void()> pump_;
+  unsigned long frames_ = 0;
+  double time_ = 0;
+  Renderer* renderer_ = nullptr;
+  struct Capture {
+    std::string path;
+    std::function<void(bool, const std::string&)> done;
+  };
+  std::vector<Capture> captures_;
+};
+
+}  // namespace engine

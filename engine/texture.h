@@ -1,0 +1,47 @@
+#pragma once
+// Pictures loaded from disk, shared by every sprite that shows them. A texture keeps its decoded
+// pixels and uploads them to a renderer the first time it is drawn there.
+#include <string>
+#include <unordered_map>
+
+#include "engine/ref.h"
+
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Renderer;
+
+namespace engine {
+
+class Texture : public Ref {
+ public:
+  ~Texture() override;
+  // Decodes the file; null (with one log line naming the file and the reason) when it cannot.
+  static RefPtr<Texture> load(const std::string& fullPath);
+  int width() const { return width_; }
+  int height() const { return height_; }
+  SDL_Surface* surface() const { return surface_; }
+  // The uploaded copy for this renderer (made on first use; null if the upload fails).
+  SDL_Texture* forRenderer(SDL_Renderer* renderer);
+
+ private:
+  SDL_Surface* surface_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  SDL_Renderer* owner_ = nullptr;
+  int width_ = 0, height_ = 0;
+};
+
+class TextureCache {
+ public:
+  static TextureCache& instance();
+  // The picture with this content name, or null when it is missing or unreadable (remembered,
+  // so a missing picture is looked for once until the cache is cleared).
+  RefPtr<Texture> get(const std::string& name);
+  // Forgets every picture; sprites that show one keep it alive.
+  void clear();
+  size_t size() const { return cache_.size(); }
+
+ private:
+  std::unordered_map<std::string, RefPtr<Texture>> cache_;
+};
+
+}  // namespace engine
