@@ -1,0 +1,406 @@
+#include "host/scenario.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+namespace scenario {
+namespace {
+
+// '\r' counts as blank so files saved with CRLF endings read the same.
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r';
+}
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+std::string quoted(std::string_view s) {
+  return "'" + std::string(s) + "'";
+}
+
+// Decimal with optional sign and fraction. Stricter than from_chars on purpose: "1e3", "inf"
+// and "nan" are not numbers here, so they stay node names and a NaN never reaches a touch.
+bool readNumber(std::string_view s, double& value) {
+  size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  size_t digits = 0;
+  while (i < s.size() && isDigit(s[i]))
+    ++i, ++digits;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && isDigit(s[i]))
+      ++i, ++digits;
+  }
+  if (digits == 0 || i != s.size()) return false;
+  // from_chars takes no leading '+'.
+  std::string_view body = s[0] == '+' ? s.substr(1) : s;
+  auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value);
+  return ec == std::errc() && end == body.data() + body.size();
+}
+
+bool readInt(std::string_view s, int& value) {
+  std::string_view body = !s.empty() && s[0] == '+' ? s.substr(1) : s;
+  if (body.empty() || body[0] == '+') return false;
+  auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value);
+  return ec == std::errc() && end == body.data() + body.size();
+}
+
+// Walks one line. token() stops at a comment; rest() takes everything left, comment or not.
+class Cursor {
+ public:
+  explicit Cursor(std::string_view line) : s_(line) {}
+
+  // The next token, or empty at the end of the line or at a comment.
+  std::string_view token() {
+    skipBlanks();
+    if (pos_ == s_.size() || s_[pos_] == '#') return {};
+    size_t start = pos_;
+    while (pos_ < s_.size() && !isBlank(s_[pos_]))
+      ++pos_;
+    return s_.substr(start, pos_ - start);
+  }
+
+  std::string_view rest() {
+    skipBlanks();
+    std::string_view r = s_.substr(pos_);
+    while (!r.empty() && isBlank(r.back()))
+      r.remove_suffix(1);
+    pos_ = s_.size();
+    return r;
+  }
+
+  size_t mark() const { return pos_; }
+  void reset(size_t mark) { pos_ = mark; }
+
+ private:
+  void skipBlanks() {
+    while (pos_ < s_.size() && isBlank(s_[pos_]))
+      ++pos_;
+  }
+
+  std::string_view s_;
+  size_t pos_ = 0;
+};
+
+// Parses one non-empty line into a command; on failure `error` holds the message without the
+// file:line prefix.
+class LineParser {
+ public:
+  LineParser(std::string_view line, Command& cmd) : in_(line), cmd_(cmd) {}
+
+  // False with an empty error when the line holds nothing but blanks or a comment.
+  bool parse() {
+    std::string_view word = in_.token();
+    if (word.empty()) return false;
+    name_ = std::string(word);
+    if (word == "wait") {
+      cmd_.verb = Verb::Wait;
+      std::string_view t = in_.token();
+      if (t.empty()) return fail("missing seconds");
+      if (!readNumber(t, cmd_.seconds)) return fail("bad number " + quoted(t));
+      if (cmd_.seconds < 0) return fail("seconds must be >= 0, got " + quoted(t));
+      return end();
+    }
+    if (word == "tap") {
+      cmd_.verb = Verb::Tap;
+      return target(cmd_.a) && end();
+    }
+    if (word == "press") {
+      cmd_.verb = Verb::Press;
+      return target(cmd_.a) && optionalFinger() && end();
+    }
+    if (word == "moveto") {
+      cmd_.verb = Verb::MoveTo;
+      return target(cmd_.a) && optionalSteps() && optionalFinger() && end();
+    }
+    if (word == "rub") {
+      cmd_.verb = Verb::Rub;
+      if (!target(cmd_.a)) return false;
+      std::string_view t = in_.token();
+      if (t.empty()) return fail("missing number of moves");
+      if (!positive(t, "number of moves", cmd_.count)) return false;
+      return optionalFinger() && end();
+    }
+    if (word == "release" || word == "cancel") {
+      cmd_.verb = word == "release" ? Verb::Release : Verb::Cancel;
+      return optionalFinger() && end();
+    }
+    if (word == "drag") {
+      cmd_.verb = Verb::Drag;
+      return target(cmd_.a) && target(cmd_.b) && optionalSteps() && end();
+    }
+    if (word == "back" || word == "background" || word == "foreground") {
+      cmd_.verb = word == "back"         ? Verb::Back
+                  : word == "background" ? Verb::Background
+                                         : Verb::Foreground;
+      return end();
+    }
+    if (word == "platform") {
+      cmd_.verb = Verb::Platform;
+      return restRequired("JSON");
+    }
+    if (word == "set") return set();
+    if (word == "shot") {
+      cmd_.verb = Verb::Shot;
+      return restRequired("file");
+    }
+    if (word == "expect" || word == "refute") return expectation(word == "expect");
+    name_.clear();
+    return fail("unknown command " + quoted(word));
+  }
+
+  const std::string& error() const { return error_; }
+
+ private:
+  bool fail(const std::string& message) {
+    error_ = name_.empty() ? message : name_ + ": " + message;
+    return false;
+  }
+
+  bool end() {
+    std::string_view t = in_.token();
+    return t.empty() || fail("unexpected argument " + quoted(t));
+  }
+
+  bool restRequired(const char* what) {
+    cmd_.text = std::string(in_.rest());
+    return !cmd_.text.empty() || fail(std::string("missing ") + what);
+  }
+
+  bool target(Target& out) {
+    size_t mark = in_.mark();
+    std::string_view first = in_.token();
+    if (first.empty()) return fail("missing target");
+    std::string_view second = in_.token();
+    double x, y;
+    if (readNumber(first, x) && readNumber(second, y)) {
+      if (x < 0 || x > kDesignWidth || y < 0 || y > kDesignHeight)
+        return fail("point outside the design area: " + std::string(first) + " " +
+                    std::string(second));
+      out.point = {static_cast<float>(x), static_cast<float>(y)};
+      return true;
+    }
+    in_.reset(mark);
+    in_.token();
+    size_t start = 0;
+    while (true) {
+      size_t slash = first.find('/', start);
+      std::string_view name = first.substr(start, slash - start);
+      if (name.empty()) return fail("empty name in path " + quoted(first));
+      out.path.emplace_back(name);
+      if (slash == std::string_view::npos) return true;
+      start = slash + 1;
+    }
+  }
+
+  bool positive(std::string_view t, const char* what, int& out) {
+    if (!readInt(t, out) || out <= 0)
+      return fail(std::string("bad ") + what + " " + quoted(t) + ", want an integer > 0");
+    return true;
+  }
+
+  bool optionalSteps() {
+    cmd_.count = 10;
+    std::string_view t = in_.token();
+    return t.empty() || positive(t, "step count", cmd_.count);
+  }
+
+  bool optionalFinger() {
+    std::string_view t = in_.token();
+    if (t.empty()) return true;
+    if (!readInt(t, cmd_.finger) || cmd_.finger < 0)
+      return fail("bad finger id " + quoted(t) + ", want an integer >= 0");
+    return true;
+  }
+
+  bool set() {
+    cmd_.verb = Verb::Set;
+    std::string_view key = in_.token();
+    if (key.empty()) return fail("missing key");
+    cmd_.key = std::string(key);
+    std::string_view type = in_.token();
+    if (type.empty()) return fail("missing type");
+    if (type == "string") {
+      cmd_.type = Type::String;
+      cmd_.text = std::string(in_.rest());
+      return true;
+    }
+    if (type != "bool" && type != "int")
+      return fail("bad type " + quoted(type) + ", want bool, int or string");
+    std::string_view value = in_.token();
+    if (value.empty()) return fail("missing value");
+    cmd_.text = std::string(value);
+    if (type == "bool") {
+      cmd_.type = Type::Bool;
+      if (value != "true" && value != "false")
+        return fail("bad bool " + quoted(value) + ", want true or false");
+      cmd_.flag = value == "true";
+    } else {
+      cmd_.type = Type::Int;
+      if (!readInt(value, cmd_.count)) return fail("bad integer " + quoted(value));
+    }
+    return end();
+  }
+
+  bool expectation(bool expect) {
+    std::string_view kind = in_.token();
+    if (kind.empty()) return fail("missing what to check");
+    name_ += " " + std::string(kind);
+    cmd_.verb = expect ? Verb::ExpectEvent : Verb::RefuteEvent;
+    static constexpr std::pair<std::string_view, Event> kTextEvents[] = {
+        {"sent", Event::Sent},     {"effect", Event::Effect}, {"music", Event::Music},
+        {"played", Event::Played}, {"url", Event::Url},
+    };
+    for (auto [word, event] : kTextEvents) {
+      if (kind == word) {
+        cmd_.event = event;
+        return restRequired(word == "sent" ? "name" : word == "url" ? "URL" : "file");
+      }
+    }
+    if (kind == "capture") {
+      cmd_.event = Event::Capture;
+      cmd_.text = std::string(in_.rest());
+      return true;
+    }
+    if (kind == "exit") {
+      cmd_.event = Event::Exit;
+      std::string_view t = in_.token();
+      if (t.empty()) return fail("missing exit code");
+      if (!readInt(t, cmd_.count)) return fail("bad integer " + quoted(t));
+      return end();
+    }
+    // The rest are states, which only make sense to expect.
+    bool state = kind == "scene" || kind == "setting" || kind == "visible" || kind == "hidden" ||
+                 kind == "opacity";
+    if (!expect) {
+      name_ = "refute";
+      return fail(state ? "cannot refute " + quoted(kind) : "unknown event " + quoted(kind));
+    }
+    if (!state) {
+      name_ = "expect";
+      return fail("unknown expectation " + quoted(kind));
+    }
+    if (kind == "scene") {
+      cmd_.verb = Verb::ExpectScene;
+      std::string_view scene = in_.token();
+      if (scene.empty()) return fail("missing scene name");
+      cmd_.text = std::string(scene);
+      return end();
+    }
+    if (kind == "setting") {
+      cmd_.verb = Verb::ExpectSetting;
+      std::string_view key = in_.token();
+      if (key.empty()) return fail("missing key");
+      cmd_.key = std::string(key);
+      cmd_.text = std::string(in_.rest());
+      if (cmd_.text == "absent") {
+        cmd_.absent = true;
+        cmd_.text.clear();
+      }
+      return true;
+    }
+    if (kind == "opacity") {
+      cmd_.verb = Verb::ExpectOpacity;
+      if (!target(cmd_.a)) return false;
+      std::string_view t = in_.token();
+      if (t.empty()) return fail("missing opacity");
+      if (!readInt(t, cmd_.count) || cmd_.count < 0 || cmd_.count > 255)
+        return fail("bad opacity " + quoted(t) + ", want an integer 0-255");
+      return end();
+    }
+    cmd_.verb = kind == "visible" ? Verb::ExpectVisible : Verb::ExpectHidden;
+    return target(cmd_.a) && end();
+  }
+
+  Cursor in_;
+  Command& cmd_;
+  std::string name_;
+  std::string error_;
+};
+
+}  // namespace
+
+std::string Target::text() const {
+  if (isPoint()) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%g %g", point.x, point.y);
+    return buf;
+  }
+  std::string s;
+  for (const std::string& name : path) {
+    if (!s.empty()) s += '/';
+    s += name;
+  }
+  return s;
+}
+
+const char* eventName(Event event) {
+  switch (event) {
+    case Event::Sent:
+      return "sent";
+    case Event::Effect:
+      return "effect";
+    case Event::Music:
+      return "music";
+    case Event::Played:
+      return "played";
+    case Event::Url:
+      return "url";
+    case Event::Capture:
+      return "capture";
+    case Event::Exit:
+      return "exit";
+  }
+  return "?";
+}
+
+bool parse(const std::string& fileName, const std::string& text, Scenario& out,
+           std::string& error) {
+  Scenario result;
+  result.file = fileName;
+  std::string_view rest = text;
+  for (int lineNo = 1; !rest.empty(); ++lineNo) {
+    size_t newline = rest.find('\n');
+    std::string_view line = rest.substr(0, newline);
+    rest = newline == std::string_view::npos ? std::string_view() : rest.substr(newline + 1);
+
+    Command cmd;
+    cmd.line = lineNo;
+    LineParser parser(line, cmd);
+    if (parser.parse()) {
+      result.commands.push_back(std::move(cmd));
+    } else if (!parser.error().empty()) {
+      error = fileName + ":" + std::to_string(lineNo) + ": " + parser.error();
+      return false;
+    }
+  }
+  out = std::move(result);
+  return true;
+}
+
+bool load(const std::string& path, Scenario& out, std::string& error) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    error = path + ": cannot read: " + std::strerror(errno);
+    return false;
+  }
+  std::string text;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+    text.append(buf, n);
+  // Opening a directory succeeds; the read is what fails.
+  bool failed = std::ferror(f);
+  int readErrno = errno;
+  std::fclose(f);
+  if (failed) {
+    error = path + ": cannot read: " + std::strerror(readErrno);
+    return false;
+  }
+  return parse(path, text, out, error);
+}
+
+}  // namespace scenario

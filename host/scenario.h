@@ -1,0 +1,130 @@
+#pragma once
+// Parser for the .scn scripts the headless runner plays. It turns text into a flat list of
+// commands and knows nothing of the engine beyond Vec2; running them is the executor's job.
+//
+// One command a line; tokens are separated by spaces or tabs. A '#' that is the first non-blank
+// character of a line, or that follows whitespace, starts a comment - except inside a value that
+// runs to the end of the line (file, URL, JSON, event name, string setting), which keeps every
+// character up to the end of the line, trimmed. So such lines cannot carry a trailing comment.
+//
+// A touch target is either a node path `name/child/...` or two numbers `X Y` in design points.
+// If the next two tokens both read as numbers it is a point, otherwise the next token is a path.
+// A node named like a number therefore has to be written with its parent (`grid/3`): `press 3 1`
+// is the point (3, 1). Numbers are decimal with an optional sign and fraction; no exponents.
+//
+//   wait S                        S seconds >= 0
+//   tap P
+//   press P [finger]              finger: integer >= 0, default 0
+//   moveto P [steps] [finger]     steps: integer > 0, default 10
+//   rub P N [finger]              N moves, integer > 0
+//   release [finger]  cancel [finger]
+//   drag A B [steps]
+//   back  background  foreground
+//   platform JSON                 raw, not checked: broken JSON is allowed on purpose
+//   set KEY bool|int|string VALUE bool: true/false; int: integer; string: rest of line, may be ""
+//   shot FILE
+//   expect scene NAME
+//   expect|refute sent|effect|music|played|url TEXT
+//   expect|refute capture [FILE]
+//   expect|refute exit CODE
+//   expect setting KEY [VALUE]    rest of line; empty means "", the word `absent` means unset
+//   expect visible P  expect hidden P  expect opacity P N (N in 0..255)
+#include <string>
+#include <vector>
+
+#include "engine/geometry.h"
+
+namespace scenario {
+
+// The design area every point must lie in, edges included.
+constexpr float kDesignWidth = 640;
+constexpr float kDesignHeight = 960;
+
+struct Target {
+  std::vector<std::string> path{};  // node names from the scene down; empty for a point
+  engine::Vec2 point{};             // design points, only when isPoint()
+
+  bool isPoint() const { return path.empty(); }
+  // "a/b/c" or "X Y", for messages.
+  std::string text() const;
+  friend bool operator==(const Target&, const Target&) = default;
+};
+
+enum class Verb {
+  Wait,
+  Tap,
+  Press,
+  MoveTo,
+  Rub,
+  Release,
+  Cancel,
+  Drag,
+  Back,
+  Background,
+  Foreground,
+  Platform,
+  Set,
+  Shot,
+  ExpectScene,
+  ExpectEvent,
+  RefuteEvent,
+  ExpectSetting,
+  ExpectVisible,
+  ExpectHidden,
+  ExpectOpacity,
+};
+
+// What an expect/refute event line is about.
+enum class Event { Sent, Effect, Music, Played, Url, Capture, Exit };
+// The word used in scripts: "sent", "effect", ...
+const char* eventName(Event event);
+
+enum class Type { Bool, Int, String };
+
+// Fields not listed for a verb keep their defaults.
+//   Wait           seconds
+//   Tap            a
+//   Press          a, finger
+//   MoveTo         a, count (steps), finger
+//   Rub            a, count (moves), finger
+//   Release/Cancel finger
+//   Drag           a (from), b (to), count (steps)
+//   Platform       text (raw JSON)
+//   Set            key, type, text (value as written); flag for Bool, count for Int
+//   Shot           text (file)
+//   ExpectScene    text (scene name)
+//   Expect/RefuteEvent  event; text for Sent, Effect, Music, Played, Url and Capture (empty for
+//                  Capture means any capture); count for Exit (the code)
+//   ExpectSetting  key, text (expected value), absent (the key must not be set; text is empty)
+//   ExpectVisible/ExpectHidden  a
+//   ExpectOpacity  a, count (0..255)
+struct Command {
+  Verb verb = Verb::Wait;
+  int line = 0;  // 1-based line in the file
+  Target a{}, b{};
+  double seconds = 0;
+  int count = 0;
+  int finger = 0;
+  Event event = Event::Sent;
+  Type type = Type::String;
+  bool flag = false;
+  bool absent = false;
+  std::string key{};
+  std::string text{};
+  friend bool operator==(const Command&, const Command&) = default;
+};
+
+struct Scenario {
+  std::string file;  // as given to parse/load, for the executor's messages
+  std::vector<Command> commands;
+};
+
+// Parses a whole script. On success fills `out` and returns true. On the first bad line returns
+// false with `error` set to "FILE:LINE: message" and leaves `out` untouched.
+bool parse(const std::string& fileName, const std::string& text, Scenario& out, std::string& error);
+
+// Reads `path` and parses it under that name. An unreadable file gives
+// "PATH: cannot read: reason".
+bool load(const std::string& path, Scenario& out, std::string& error);
+
+}  // namespace scenario
