@@ -71,6 +71,8 @@ class Sequence : public FiniteAction {
       begin = end;
       ++current_;
       started_ = false;
+      // A step that took the node out of the running scene pauses the rest until it is back.
+      if (target_ && !target_->isRunning()) return;
     }
   }
 
