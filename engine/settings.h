@@ -1,0 +1,90 @@
+#pragma once
+// The game's persistent key/value store of booleans, integers and strings, kept in one SQLite
+// file that the platform side of the app reads and writes too. That is why keys are matched
+// exactly (case-sensitive) and values are stored plainly in one table:
+//
+//   settings(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value)
+//
+// with type 'bool' (value INTEGER 0 or 1), 'int' (value INTEGER) or 'string' (value TEXT).
+//
+// Every set is its own committed transaction, so once it returns the value is on disk. Nothing
+// here throws or aborts: failures are logged and reads fall back to the caller's default.
+// One Settings object is used from one thread at a time.
+//
+// Type rule: a read returns the stored value only when the row's type matches the getter, so
+// getBool() of an 'int' row returns the default rather than guessing from nonzero. The platform
+// side writes the same type column, so a mismatch means two parties disagree about a key; the
+// default keeps the game on its known behaviour instead of a reinterpretation of someone else's
+// value. Rows the getters cannot honour (an 'int' outside the range of int, a value whose SQLite
+// storage class does not fit its type, an unknown type) also read as the default.
+#include <functional>
+#include <optional>
+#include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+class Settings {
+ public:
+  using WriteObserver = std::function<void(const std::string& key, const std::string& value)>;
+
+  Settings() = default;
+  Settings(const Settings&) = delete;
+  Settings& operator=(const Settings&) = delete;
+  ~Settings();
+
+  // Opens or creates the store at path (its folder must exist), closing any store already open.
+  // A leftover write-ahead log from a process that died is recovered. A file that is empty, not
+  // a database, fails PRAGMA quick_check or holds tables other than ours is logged in one line
+  // naming the file and the reason, moved aside to path + ".corrupt" (its -wal, -shm and
+  // -journal are deleted so they cannot be replayed into the new file) and replaced by a fresh
+  // store. Returns false, leaving the store closed, only when no store could be made at all
+  // (missing folder, no permission, the file locked by another process beyond the wait, ...).
+  bool open(const std::string& path);
+  void close();
+  bool isOpen() const { return db_ != nullptr; }
+  // The path of the open store; empty while closed.
+  const std::string& path() const { return path_; }
+
+  // Reads return defaultValue for an absent key, a row of another type (see above), a closed
+  // store or a failed read.
+  bool getBool(const std::string& key, bool defaultValue) const;
+  int getInt(const std::string& key, int defaultValue) const;
+  std::string getString(const std::string& key, const std::string& defaultValue) const;
+
+  // A set replaces the key's value and type. A failed write, or one on a closed store, logs one
+  // line and leaves the stored value as it was.
+  void setBool(const std::string& key, bool value);
+  void setInt(const std::string& key, int value);
+  void setString(const std::string& key, const std::string& value);
+
+  // The stored value as text for checks and logs: "true"/"false" for a bool, decimal for an int,
+  // the text for a string. std::nullopt when absent or when no getter would return the row.
+  std::optional<std::string> describe(const std::string& key) const;
+
+  // Called after every successful write, once it is committed, with the key and describe()'s
+  // text of the new value. Never called for a write that failed.
+  void setWriteObserver(WriteObserver fn) { observer_ = std::move(fn); }
+
+ private:
+  enum class Type { Bool, Int, String };
+  struct Row;
+
+  // Opens path_ and checks it; on failure says why and whether the content is at fault.
+  bool attach(std::string* reason, bool* unusable);
+  bool readRow(const std::string& key, Row* row) const;
+  void write(const std::string& key, Type type, long long integer, const std::string* text);
+  void closeHandle();
+
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* read_ = nullptr;
+  sqlite3_stmt* upsert_ = nullptr;
+  std::string path_;
+  WriteObserver observer_;
+  // Reads happen on every touch; a store that keeps failing them should log once, not per touch.
+  mutable bool readFailureLogged_ = false;
+};
+
+}  // namespace engine
