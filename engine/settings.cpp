@@ -335,4 +335,9 @@ void Settings::write(const std::string& key, Type type, long long integer,
   }
 }
 
+Settings& Settings::shared() {
+  static Settings s;
+  return s;
+}
+
 }  // namespace engine

@@ -43,6 +43,10 @@ class Settings {
   // store. Returns false, leaving the store closed, only when no store could be made at all
   // (missing folder, no permission, the file locked by another process beyond the wait, ...).
   bool open(const std::string& path);
+  // The store the game and the platform side share; the host opens it in the writable folder
+  // as kFileName and reports its writes as observations.
+  static Settings& shared();
+  static constexpr const char* kFileName = "settings.sqlite";
   void close();
   bool isOpen() const { return db_ != nullptr; }
   // The path of the open store; empty while closed.

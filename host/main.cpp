@@ -1,3 +1,18 @@
-int main() {
-  return 0;
+// The atelier binary: the game in a window, or headless under a scenario.
+#include <cstdio>
+
+#include "host/headless.h"
+#include "host/options.h"
+
+int main(int argc, char** argv) {
+  std::string error;
+  auto options = host::parseOptions(argc, argv, error);
+  if (!options) {
+    std::fprintf(stderr, "atelier: %s\n%s", error.c_str(), host::usage());
+    return 2;
+  }
+  if (options->headless) return host::runHeadless(*options);
+  std::fprintf(stderr, "atelier: this build has no window yet; run it with --headless\n%s",
+               host::usage());
+  return 2;
 }

@@ -1,0 +1,30 @@
+#pragma once
+// Keeps every observation of a run, in order, and writes each as one JSON line when asked to.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/observer.h"
+
+namespace host {
+
+struct LoggedEvent {
+  engine::Observation what;
+  unsigned long frame = 0;
+  double time = 0;
+};
+
+class EventLog {
+ public:
+  ~EventLog();
+  // Starts writing to this file (truncated); false if it cannot be opened.
+  bool writeTo(const std::string& path);
+  void record(const engine::Observation& o, unsigned long frame, double time);
+  const std::vector<LoggedEvent>& events() const { return events_; }
+
+ private:
+  std::vector<LoggedEvent> events_;
+  FILE* file_ = nullptr;
+};
+
+}  // namespace host

@@ -1,0 +1,149 @@
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/layer.h"
+#include "engine/renderer.h"
+#include "engine/sprite.h"
+#include "engine_fixture.h"
+#include "host/runner.h"
+
+using namespace engine;
+
+namespace {
+
+// A screen with a button that reports its touches and a node placed off the design area.
+class Board : public Layer {
+ public:
+  std::vector<std::string> touches;
+  bool init() override {
+    button = Sprite::create("button.png").get();
+    button->setContentSize({100, 100});
+    button->setPosition(200, 300);
+    addChild(button);
+    Node* panel = Node::create().get();
+    panel->setName("panel");
+    addChild(panel);
+    RefPtr<Sprite> away = Sprite::create("away.png");
+    away->setPosition(320, 1100);
+    panel->addChild(away.get());
+    auto l = TouchListener::create();
+    l->onBegan = [this](const Touch& t) {
+      touches.push_back("down " + std::to_string(int(t.location.x)) + " " +
+                        std::to_string(int(t.location.y)));
+      observe("sent", "touched");
+      return true;
+    };
+    l->onMoved = [this](const Touch&) { touches.push_back("move"); };
+    l->onEnded = [this](const Touch&) { touches.push_back("up"); };
+    EventDispatcher::instance().addWithSceneGraphPriority(l.get(), this);
+    return true;
+  }
+  Sprite* button = nullptr;
+};
+
+class RunnerTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    board = createInit<Board>();
+    RefPtr<Scene> scene = Scene::create();
+    scene->addChild(board.get());
+    Director::instance().runWithScene(scene.get());
+    log = std::make_unique<host::EventLog>();
+    setObserver([this](const Observation& o) {
+      log->record(o, Director::instance().frames(), Director::instance().time());
+    });
+  }
+  host::RunResult play(const std::string& text, host::Runner** keep = nullptr) {
+    std::string error;
+    EXPECT_TRUE(scenario::parse("t.scn", text, script, error)) << error;
+    runner = std::make_unique<host::Runner>(script, host::RunnerSetup{renderer.get(), dir, log.get()});
+    if (keep) *keep = runner.get();
+    return runner->run();
+  }
+  RefPtr<Board> board;
+  std::unique_ptr<host::EventLog> log;
+  scenario::Scenario script;
+  std::unique_ptr<host::Runner> runner;
+  std::unique_ptr<Renderer> renderer;
+  std::string dir;
+};
+
+TEST_F(RunnerTest, TapsHitTheCentreOfANodeAndExpectationsPass) {
+  EXPECT_EQ(play("wait 0.1\n"
+                 "tap button\n"
+                 "expect sent touched\n"
+                 "refute sent touched\n"
+                 "drag 10 10 button 3\n"
+                 "expect visible button\n"
+                 "expect opacity button 255\n"
+                 "expect hidden panel/away\n"
+                 "expect scene Board\n"),
+            host::kPassed)
+      << runner->message();
+  std::vector<std::string> want = {"down 200 300", "up", "down 10 10", "move", "move", "move", "up"};
+  EXPECT_EQ(board->touches, want);
+}
+
+TEST_F(RunnerTest, HiddenCheckSeesAHiddenParent) {
+  board->childByName("panel")->setVisible(false);
+  board->button->setOpacity(0);
+  EXPECT_EQ(play("expect hidden panel/away\nexpect opacity button 0\n"), host::kPassed);
+}
+
+TEST_F(RunnerTest, FailingExpectationNamesFileAndLine) {
+  struct Case {
+    std::string script, message;
+  } cases[] = {
+      {"wait 1\n\nexpect sent nothing\n", "t.scn:3: expected sent nothing, got none"},
+      {"tap button\n# a comment\nrefute sent touched\n", "t.scn:3: expected no sent touched"},
+      {"expect visible panel/away\n", "t.scn:1: expected panel/away visible, got hidden"},
+      {"expect scene Other\n", "t.scn:1: expected scene Other, got Board"},
+  };
+  for (auto& c : cases) {
+    SetUp();
+    EXPECT_EQ(play(c.script), host::kFailed) << c.script;
+    EXPECT_EQ(runner->message().substr(0, c.message.size()), c.message);
+  }
+}
+
+TEST_F(RunnerTest, TouchesThatAPlayerCannotMakeAreScenarioErrors) {
+  struct Case {
+    std::string script, message;
+  } cases[] = {
+      {"wait 0.1\ntap panel/away\n", "t.scn:2: panel/away is outside the design area"},
+      {"tap nowhere\n", "t.scn:1: no node nowhere in the running scene"},
+      {"release 3\n", "t.scn:1: finger 3 is not down"},
+  };
+  for (auto& c : cases) {
+    SetUp();
+    EXPECT_EQ(play(c.script), host::kScenarioError) << c.script;
+    EXPECT_EQ(runner->message().substr(0, c.message.size()), c.message);
+    EXPECT_TRUE(board->touches.empty());
+  }
+}
+
+TEST_F(RunnerTest, WaitsAddUpWithoutDrift) {
+  play("wait 0.05\nwait 0.05\nwait 0.9\n");
+  EXPECT_EQ(Director::instance().frames(), 30u);
+}
+
+TEST_F(RunnerTest, ShotWritesAPngOfTheScreenSize) {
+  dir = (std::filesystem::temp_directory_path() / "atelier-runner-shot").string();
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  renderer = Renderer::createSoftware(320, 200);
+  Director::instance().setFrameSize(320, 200);
+  ASSERT_EQ(play("wait 0.1\nshot first.png\n"), host::kPassed) << runner->message();
+  SDL_Surface* png = IMG_Load((dir + "/first.png").c_str());
+  ASSERT_NE(png, nullptr);
+  EXPECT_EQ(png->w, 320);
+  EXPECT_EQ(png->h, 200);
+  SDL_FreeSurface(png);
+  Director::instance().setFrameSize(640, 960);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
