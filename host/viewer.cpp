@@ -15,7 +15,7 @@ bool ViewLayer::init(const std::string& file, const std::string& animation) {
   engine::RefPtr<engine::Timeline> timeline = engine::loadTimeline(file);
   if (timeline) {
     root->runAction(timeline.get());
-    if (!animation.empty()) timeline->play(animation, true);
+    if (!animation.empty()) timeline->play(animation, false);
   }
   return true;
 }
