@@ -76,7 +76,8 @@ int runHeadless(const Options& o) {
 
   int result = kScenarioError;
   if (!o.view.empty()) {
-    for (const char* p : kSearchPaths) engine::Files::instance().addSearchPath(p);
+    for (const char* p : kSearchPaths)
+      engine::Files::instance().addSearchPath(p);
     if (auto scene = viewScene(o.view, o.play)) {
       director.runWithScene(scene.get());
       Runner runner(script, {renderer.get(), o.shots, &events, nullptr});

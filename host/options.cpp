@@ -43,16 +43,26 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
     }
     std::string value = argv[++i];
     bool ok = true;
-    if (flag == "--scenario") o.scenario = value;
-    else if (flag == "--events") o.events = value;
-    else if (flag == "--shots") o.shots = value;
-    else if (flag == "--data") o.data = value;
-    else if (flag == "--view") o.view = value;
-    else if (flag == "--play") o.play = value;
-    else if (flag == "--assets") o.assets = value;
-    else if (flag == "--seed") ok = number(value, o.seed);
-    else if (flag == "--size") ok = o.sizeGiven = size(value, o.width, o.height);
-    else if (flag == "--banner-height") ok = number(value, o.bannerHeight) && o.bannerHeight >= 0;
+    if (flag == "--scenario")
+      o.scenario = value;
+    else if (flag == "--events")
+      o.events = value;
+    else if (flag == "--shots")
+      o.shots = value;
+    else if (flag == "--data")
+      o.data = value;
+    else if (flag == "--view")
+      o.view = value;
+    else if (flag == "--play")
+      o.play = value;
+    else if (flag == "--assets")
+      o.assets = value;
+    else if (flag == "--seed")
+      ok = number(value, o.seed);
+    else if (flag == "--size")
+      ok = o.sizeGiven = size(value, o.width, o.height);
+    else if (flag == "--banner-height")
+      ok = number(value, o.bannerHeight) && o.bannerHeight >= 0;
     else {
       error = "unknown flag " + flag;
       return std::nullopt;

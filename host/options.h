@@ -7,17 +7,17 @@ namespace host {
 
 struct Options {
   bool headless = false;
-  std::string scenario;    // --scenario FILE
-  std::string events;      // --events FILE: observations as JSON lines
-  std::string shots;       // --shots DIR: where relative shot files go
-  std::string data;        // --data DIR: the writable folder (settings, photographs)
-  unsigned long seed = 1;  // --seed N
+  std::string scenario;           // --scenario FILE
+  std::string events;             // --events FILE: observations as JSON lines
+  std::string shots;              // --shots DIR: where relative shot files go
+  std::string data;               // --data DIR: the writable folder (settings, photographs)
+  unsigned long seed = 1;         // --seed N
   int width = 640, height = 960;  // --size WxH: the screen in pixels
   bool sizeGiven = false;
-  int bannerHeight = -1;   // --banner-height N: -1 = the host's default
-  std::string view;        // --view FILE: show a node file instead of the game
-  std::string play;        // --play ANIM: with --view, play this animation
-  std::string assets;      // --assets DIR: the content root
+  int bannerHeight = -1;  // --banner-height N: -1 = the host's default
+  std::string view;       // --view FILE: show a node file instead of the game
+  std::string play;       // --play ANIM: with --view, play this animation
+  std::string assets;     // --assets DIR: the content root
 };
 
 const char* usage();

@@ -31,13 +31,20 @@ std::string describePoint(Vec2 p) {
 // The observation kind and the name an event line matches.
 const char* kindOf(Event e) {
   switch (e) {
-    case Event::Sent: return "sent";
-    case Event::Effect: return "effect";
-    case Event::Music: return "music";
-    case Event::Played: return "played";
-    case Event::Url: return "url";
-    case Event::Capture: return "capture";
-    case Event::Exit: return "exit";
+    case Event::Sent:
+      return "sent";
+    case Event::Effect:
+      return "effect";
+    case Event::Music:
+      return "music";
+    case Event::Played:
+      return "played";
+    case Event::Url:
+      return "url";
+    case Event::Capture:
+      return "capture";
+    case Event::Exit:
+      return "exit";
   }
   return "";
 }
@@ -45,12 +52,14 @@ const char* kindOf(Event e) {
 bool matches(const Command& c, const LoggedEvent& e) {
   if (e.what.kind != kindOf(c.event)) return false;
   switch (c.event) {
-    case Event::Exit: return e.what.name == std::to_string(c.count);
+    case Event::Exit:
+      return e.what.name == std::to_string(c.count);
     case Event::Capture:
-      return c.text.empty() || (e.what.name.size() >= c.text.size() &&
-                                e.what.name.compare(e.what.name.size() - c.text.size(),
-                                                    c.text.size(), c.text) == 0);
-    default: return e.what.name == c.text;
+      return c.text.empty() ||
+             (e.what.name.size() >= c.text.size() &&
+              e.what.name.compare(e.what.name.size() - c.text.size(), c.text.size(), c.text) == 0);
+    default:
+      return e.what.name == c.text;
   }
 }
 
@@ -81,11 +90,13 @@ void Runner::frame() {
 void Runner::waitSeconds(double s) {
   // Time is kept as a target so that waits of odd lengths add up without drift.
   target_ = std::max(target_, clock_) + s;
-  while (clock_ + 1e-9 < target_) frame();
+  while (clock_ + 1e-9 < target_)
+    frame();
 }
 
 bool Runner::fail(const Command& c, const std::string& expected, const std::string& got) {
-  message_ = script_.file + ":" + std::to_string(c.line) + ": expected " + expected + ", got " + got;
+  message_ =
+      script_.file + ":" + std::to_string(c.line) + ": expected " + expected + ", got " + got;
   std::fprintf(stderr, "%s\n", message_.c_str());
   result_ = kFailed;
   return false;
@@ -103,7 +114,8 @@ engine::Node* Runner::node(const Command&, const scenario::Target& t) {
   if (!scene || t.path.empty()) return nullptr;
   engine::Node* n =
       scene->name() == t.path[0] ? static_cast<engine::Node*>(scene) : scene->findByName(t.path[0]);
-  for (size_t i = 1; n && i < t.path.size(); ++i) n = n->childByName(t.path[i]);
+  for (size_t i = 1; n && i < t.path.size(); ++i)
+    n = n->childByName(t.path[i]);
   return n;
 }
 
@@ -130,16 +142,20 @@ void Runner::touch(int phase, int finger, Vec2 at) {
   Director::instance().queueTouch(phase, finger, at);
   Finger& f = fingers_[finger];
   f.at = at;
-  f.down = phase == static_cast<int>(TouchPhase::Began) || phase == static_cast<int>(TouchPhase::Moved);
+  f.down =
+      phase == static_cast<int>(TouchPhase::Began) || phase == static_cast<int>(TouchPhase::Moved);
   frame();
 }
 
 bool Runner::step(const Command& c) {
-  const int began = static_cast<int>(TouchPhase::Began), moved = static_cast<int>(TouchPhase::Moved);
+  const int began = static_cast<int>(TouchPhase::Began),
+            moved = static_cast<int>(TouchPhase::Moved);
   const int ended = static_cast<int>(TouchPhase::Ended);
   Vec2 a, b;
   switch (c.verb) {
-    case Verb::Wait: waitSeconds(c.seconds); return true;
+    case Verb::Wait:
+      waitSeconds(c.seconds);
+      return true;
     case Verb::Tap:
       if (!point(c, c.a, a)) return false;
       touch(began, c.finger, a);
@@ -159,14 +175,16 @@ bool Runner::step(const Command& c) {
         if (!needDown(c, finger) || !point(c, c.a, b)) return false;
       }
       Vec2 from = fingers_[finger].at;
-      for (int i = 1; i <= c.count; ++i) touch(moved, finger, from + (b - from) * (float(i) / c.count));
+      for (int i = 1; i <= c.count; ++i)
+        touch(moved, finger, from + (b - from) * (float(i) / c.count));
       if (c.verb == Verb::Drag) touch(ended, finger, b);
       return true;
     }
     case Verb::Rub:
       if (!point(c, c.a, a)) return false;
       if (!fingers_[c.finger].down) touch(began, c.finger, a);
-      for (int i = 0; i < c.count; ++i) touch(moved, c.finger, a + Vec2{i % 2 ? -4.0f : 4.0f, 0});
+      for (int i = 0; i < c.count; ++i)
+        touch(moved, c.finger, a + Vec2{i % 2 ? -4.0f : 4.0f, 0});
       return true;
     case Verb::Release:
     case Verb::Cancel:
@@ -196,9 +214,12 @@ bool Runner::step(const Command& c) {
       return true;
     case Verb::Set: {
       auto& s = engine::Settings::shared();
-      if (c.type == scenario::Type::Bool) s.setBool(c.key, c.flag);
-      else if (c.type == scenario::Type::Int) s.setInt(c.key, c.count);
-      else s.setString(c.key, c.text);
+      if (c.type == scenario::Type::Bool)
+        s.setBool(c.key, c.flag);
+      else if (c.type == scenario::Type::Int)
+        s.setInt(c.key, c.count);
+      else
+        s.setString(c.key, c.text);
       return true;
     }
     case Verb::Shot: {
@@ -208,12 +229,15 @@ bool Runner::step(const Command& c) {
       std::string why = "no renderer";
       if (!setup_.renderer) return error(c, "cannot write " + path + ": " + why);
       Director::instance().render();
-      if (!setup_.renderer->savePng(path, &why)) return error(c, "cannot write " + path + ": " + why);
+      if (!setup_.renderer->savePng(path, &why))
+        return error(c, "cannot write " + path + ": " + why);
       return true;
     }
     case Verb::ExpectEvent:
-    case Verb::RefuteEvent: return event(c);
-    default: return expectState(c);
+    case Verb::RefuteEvent:
+      return event(c);
+    default:
+      return expectState(c);
   }
 }
 
@@ -222,8 +246,9 @@ bool Runner::event(const Command& c) {
   for (size_t i = cursor_; i < all.size(); ++i) {
     if (!matches(c, all[i])) continue;
     if (c.verb == Verb::RefuteEvent) {
-      return fail(c, "no " + expectedText(c), all[i].what.kind + " " + all[i].what.name +
-                                                   " at frame " + std::to_string(all[i].frame));
+      return fail(
+          c, "no " + expectedText(c),
+          all[i].what.kind + " " + all[i].what.name + " at frame " + std::to_string(all[i].frame));
     }
     cursor_ = i + 1;
     return true;
@@ -258,8 +283,8 @@ bool Runner::expectState(const Command& c) {
   }
   bool visible = n->isVisibleInTree();
   bool want = c.verb == Verb::ExpectVisible;
-  return visible == want || fail(c, c.a.text() + (want ? " visible" : " hidden"),
-                                 visible ? "visible" : "hidden");
+  return visible == want ||
+         fail(c, c.a.text() + (want ? " visible" : " hidden"), visible ? "visible" : "hidden");
 }
 
 }  // namespace host

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/layer.h"
+#include "engine/scene.h"
 
 namespace host {
 

@@ -59,7 +59,8 @@ class RunnerTest : public EngineTest {
   host::RunResult play(const std::string& text, host::Runner** keep = nullptr) {
     std::string error;
     EXPECT_TRUE(scenario::parse("t.scn", text, script, error)) << error;
-    runner = std::make_unique<host::Runner>(script, host::RunnerSetup{renderer.get(), dir, log.get()});
+    runner = std::make_unique<host::Runner>(
+        script, host::RunnerSetup{renderer.get(), dir, log.get(), nullptr});
     if (keep) *keep = runner.get();
     return runner->run();
   }
@@ -83,7 +84,8 @@ TEST_F(RunnerTest, TapsHitTheCentreOfANodeAndExpectationsPass) {
                  "expect scene Board\n"),
             host::kPassed)
       << runner->message();
-  std::vector<std::string> want = {"down 200 300", "up", "down 10 10", "move", "move", "move", "up"};
+  std::vector<std::string> want = {"down 200 300", "up",   "down 10 10", "move",
+                                   "move",         "move", "up"};
   EXPECT_EQ(board->touches, want);
 }
 
