@@ -15,6 +15,7 @@
 namespace engine {
 
 class Action;
+class Renderer;
 
 class Node : public Ref {
  public:
@@ -23,6 +24,9 @@ class Node : public Ref {
   ~Node() override;
   // Second stage of create-and-initialise; a screen builds its content here.
   virtual bool init() { return true; }
+  // Draws the node's own content (not its children). `toDesign` maps content space (0,0)-(size)
+  // to design points; `opacity` (0..1) already includes every ancestor's. Plain nodes show nothing.
+  virtual void draw(Renderer& /*renderer*/, const Affine& /*toDesign*/, float /*opacity*/) const {}
 
   // --- tree ---
   void addChild(Node* child, int localZ = 0);

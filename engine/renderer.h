@@ -2,8 +2,12 @@
 // Draws the scene graph with SDL's renderer. The frame is drawn at the design size and, when the
 // output differs, stretched once onto it (exact fit: x and y each on its own), because
 // stretching every sprite costs several times more with the software renderer.
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "engine/geometry.h"
 
 struct SDL_Renderer;
 struct SDL_Surface;
@@ -11,14 +15,16 @@ struct SDL_Texture;
 
 namespace engine {
 
-class Scene;
+class GreyboxCache;
 class Node;
+class Texture;
 
 class Renderer {
  public:
-  // Draws onto an existing SDL renderer (a window's); not owned.
+  // Draws onto an existing SDL renderer (a window's); not owned, and it must outlive this.
   explicit Renderer(SDL_Renderer* sdl);
-  // A software renderer onto a surface of this pixel size, for the headless host and tests.
+  // A software renderer onto a surface of this pixel size, for the headless host and tests;
+  // null if SDL cannot make one.
   static std::unique_ptr<Renderer> createSoftware(int widthPixels, int heightPixels);
   ~Renderer();
   Renderer(const Renderer&) = delete;
@@ -30,20 +36,48 @@ class Renderer {
   // Shows the output (windows only; a software surface needs nothing).
   void present();
   // Writes the output as it was last drawn to a PNG file of the output's pixel size; false with
-  // a reason when it cannot.
+  // a reason when it cannot. The file appears under its name only once it is complete.
   bool savePng(const std::string& path, std::string* error) const;
 
   int outputWidth() const { return width_; }
   int outputHeight() const { return height_; }
   SDL_Renderer* sdl() const { return sdl_; }
 
+  // --- for Node::draw ---
+  // `toDesign` maps the node's content space to design points and `opacity` runs from 0 to 1.
+  // Colours are 0xRRGGBB.
+  //
+  // A picture stretched over the content rectangle (0,0)-(size), its top row at the top.
+  void drawTexture(Texture& texture, Size size, const Affine& toDesign, float opacity);
+  // A greybox over the content rectangle (see sprite.h).
+  void drawGreybox(Size size, uint32_t rgb, const std::string& label, const Affine& toDesign,
+                   float opacity);
+  // A flat colour over the content rectangle.
+  void drawRect(Size size, uint32_t rgb, const Affine& toDesign, float opacity);
+  // A round dot of this colour, solid at its centre and fading out towards its radius.
+  void drawDot(Vec2 centre, float radius, uint32_t rgb, const Affine& toDesign, float opacity);
+
  private:
-  struct Greyboxes;
+  struct Item {
+    const Node* node;
+    Affine toDesign;
+    float opacity;
+  };
+  void syncOutputSize();
+  void collect(const Node& node, const Affine& parentToDesign, float parentOpacity);
+  void drawItems();
+  void drawVeil(int opacity);
+  void drawImage(SDL_Texture* texture, Size size, const Affine& toDesign, float opacity,
+                 uint32_t tint);
+  SDL_Texture* dotTexture();
+
   SDL_Renderer* sdl_ = nullptr;
   SDL_Surface* ownSurface_ = nullptr;  // software output, when we made it
   SDL_Texture* design_ = nullptr;      // design-size target when the output differs
+  SDL_Texture* dot_ = nullptr;         // white soft dot, tinted per draw
   int width_ = 0, height_ = 0;
-  std::unique_ptr<Greyboxes> greyboxes_;
+  std::unique_ptr<GreyboxCache> greyboxes_;
+  std::vector<Item> items_;  // reused from frame to frame
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/sprite.h"
 
+#include "engine/renderer.h"
+
 namespace engine {
 
 std::string fileStem(const std::string& name) {
@@ -31,6 +33,14 @@ void Sprite::setTexture(const std::string& image) {
     setContentSize({static_cast<float>(texture_->width()), static_cast<float>(texture_->height())});
   } else if (contentSize().width <= 0 || contentSize().height <= 0) {
     setContentSize(kGreyboxSize);
+  }
+}
+
+void Sprite::draw(Renderer& renderer, const Affine& toDesign, float opacity) const {
+  if (texture_) {
+    renderer.drawTexture(*texture_, contentSize(), toDesign, opacity);
+  } else {
+    renderer.drawGreybox(contentSize(), greyboxColor(), greyboxLabel(), toDesign, opacity);
   }
 }
 

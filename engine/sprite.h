@@ -18,6 +18,8 @@ class Sprite : public Node {
   static RefPtr<Sprite> create(const std::string& image);
   Sprite();
   static RefPtr<Sprite> create();
+  // The picture over the content rectangle, or the greybox when there is none.
+  void draw(Renderer& renderer, const Affine& toDesign, float opacity) const override;
 
   // Shows another picture. A loaded picture sets the content size to its own; a missing one
   // keeps the current size (or takes the greybox default when there is none).

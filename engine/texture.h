@@ -22,19 +22,27 @@ class Texture : public Ref {
   SDL_Surface* surface() const { return surface_; }
   // The uploaded copy for this renderer (made on first use; null if the upload fails).
   SDL_Texture* forRenderer(SDL_Renderer* renderer);
+  // Frees every texture's copy on this renderer. Whoever destroys an SDL renderer calls this
+  // first, so that no texture later frees into it or mistakes a new renderer at the same
+  // address for it.
+  static void dropUploads(SDL_Renderer* renderer);
 
  private:
+  Texture() = default;
+  void dropUpload();
+
   SDL_Surface* surface_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   SDL_Renderer* owner_ = nullptr;
   int width_ = 0, height_ = 0;
+  bool uploadFailed_ = false;  // logged once
 };
 
 class TextureCache {
  public:
   static TextureCache& instance();
   // The picture with this content name, or null when it is missing or unreadable (remembered,
-  // so a missing picture is looked for once until the cache is cleared).
+  // so a missing picture is looked for, and logged, once until the cache is cleared).
   RefPtr<Texture> get(const std::string& name);
   // Forgets every picture; sprites that show one keep it alive.
   void clear();

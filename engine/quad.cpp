@@ -1,0 +1,58 @@
+#include "engine/quad.h"
+
+namespace engine {
+namespace {
+// Relative tolerance for "no rotation" and "no skew": far below a pixel at design sizes, and
+// loose enough that float noise (a turn by 360 degrees) still takes the cheap path.
+constexpr float kTolerance = 1e-4f;
+
+QuadPlacement straight(Vec2 origin, Vec2 across, Vec2 down, Size size) {
+  QuadPlacement q;
+  q.kind = QuadPlacement::Straight;
+  float w = across.x * size.width, h = down.y * size.height;
+  q.flipX = w < 0;
+  q.flipY = h < 0;
+  q.x = q.flipX ? origin.x + w : origin.x;
+  q.y = q.flipY ? origin.y + h : origin.y;
+  q.w = std::abs(w);
+  q.h = std::abs(h);
+  return q;
+}
+
+QuadPlacement turned(Vec2 centre, Vec2 across, Vec2 down, Size size) {
+  QuadPlacement q;
+  q.kind = QuadPlacement::Turned;
+  // A mirror image has a negative determinant; draw it flipped vertically, then turned.
+  q.flipY = across.x * down.y - across.y * down.x < 0;
+  q.w = std::hypot(across.x, across.y) * size.width;
+  q.h = std::hypot(down.x, down.y) * size.height;
+  q.x = centre.x - q.w / 2;
+  q.y = centre.y - q.h / 2;
+  q.degrees = std::atan2(across.y, across.x) * 180.0 / M_PI;
+  return q;
+}
+}  // namespace
+
+QuadPlacement placeQuad(const Affine& t, Size size) {
+  // The picture's own axes in pixels: rightwards along its rows, downwards along its columns.
+  Vec2 across{t.a, t.b}, down{-t.c, -t.d};
+  float lenAcross = std::hypot(across.x, across.y), lenDown = std::hypot(down.x, down.y);
+  if (size.width <= 0 || size.height <= 0 || lenAcross == 0 || lenDown == 0) return {};
+  Vec2 topLeft = t.apply({0, size.height});
+  QuadPlacement q;
+  float dot = across.x * down.x + across.y * down.y;
+  if (std::abs(across.y) <= kTolerance * lenAcross && std::abs(down.x) <= kTolerance * lenDown) {
+    q = straight(topLeft, across, down, size);
+  } else if (std::abs(dot) <= kTolerance * lenAcross * lenDown) {
+    q = turned(t.apply({size.width / 2, size.height / 2}), across, down, size);
+  } else {
+    q.kind = QuadPlacement::Warped;
+  }
+  q.corners[0] = topLeft;
+  q.corners[1] = t.apply({size.width, size.height});
+  q.corners[2] = t.apply({size.width, 0});
+  q.corners[3] = t.apply({0, 0});
+  return q;
+}
+
+}  // namespace engine

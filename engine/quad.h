@@ -1,0 +1,22 @@
+#pragma once
+// Where a picture's rectangle lands on the pixel grid, sorted by the cheapest SDL call that draws
+// it exactly: a plain (possibly mirrored) copy, a copy turned about its centre, or two triangles.
+#include "engine/geometry.h"
+
+namespace engine {
+
+struct QuadPlacement {
+  enum Kind { Empty, Straight, Turned, Warped } kind = Empty;
+  // Straight and Turned: the destination before turning, in pixels (y down).
+  float x = 0, y = 0, w = 0, h = 0;
+  double degrees = 0;  // Turned: clockwise on screen about the destination's centre
+  bool flipX = false, flipY = false;
+  // Where the picture's top-left, top-right, bottom-right and bottom-left corners land (set for
+  // every kind but Empty).
+  Vec2 corners[4];
+};
+
+// `toPixels` maps content space (y up, the picture's top row at y = size.height) to pixels.
+QuadPlacement placeQuad(const Affine& toPixels, Size size);
+
+}  // namespace engine

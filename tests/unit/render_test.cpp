@@ -1,0 +1,525 @@
+#include "engine/renderer.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "engine/files.h"
+#include "engine/greybox.h"
+#include "engine/log.h"
+#include "engine/scene.h"
+#include "engine/sprite.h"
+#include "engine/texture.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint32_t kRed = 0xff0000, kGreen = 0x00ff00, kBlue = 0x0000ff, kWhite = 0xffffff,
+                   kBlack = 0x000000;
+
+struct Rgb {
+  int r = 0, g = 0, b = 0;
+  static Rgb of(uint32_t rgb) {
+    return {static_cast<int>(rgb >> 16 & 0xff), static_cast<int>(rgb >> 8 & 0xff),
+            static_cast<int>(rgb & 0xff)};
+  }
+  bool near(Rgb o, int tolerance = 3) const {
+    return std::abs(r - o.r) <= tolerance && std::abs(g - o.g) <= tolerance &&
+           std::abs(b - o.b) <= tolerance;
+  }
+  bool operator==(const Rgb&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, Rgb c) {
+  return os << "rgb(" << c.r << "," << c.g << "," << c.b << ")";
+}
+
+// The whole output, read back once after a frame.
+class Shot {
+ public:
+  explicit Shot(Renderer& r)
+      : w_(r.outputWidth()), h_(r.outputHeight()), px_(static_cast<size_t>(w_) * h_) {
+    SDL_RenderReadPixels(r.sdl(), nullptr, SDL_PIXELFORMAT_ARGB8888, px_.data(), w_ * 4);
+  }
+  Rgb at(int x, int y) const { return Rgb::of(px_[static_cast<size_t>(y) * w_ + x]); }
+  // The pixel under a design point, through the exact fit of 640 x 960 onto the output.
+  Rgb atDesign(Vec2 p) const {
+    int x = static_cast<int>(p.x * w_ / 640), y = static_cast<int>((960 - p.y) * h_ / 960);
+    return at(std::clamp(x, 0, w_ - 1), std::clamp(y, 0, h_ - 1));
+  }
+  int width() const { return w_; }
+  int height() const { return h_; }
+  const std::vector<uint32_t>& pixels() const { return px_; }
+
+ private:
+  int w_, h_;
+  std::vector<uint32_t> px_;
+};
+
+// A picture in four colours, one per quadrant, so that any mirror or turn shows.
+void writeQuadrants(const std::string& path, int size, uint32_t topLeft, uint32_t topRight,
+                    uint32_t bottomLeft, uint32_t bottomRight) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_ARGB8888);
+  ASSERT_NE(s, nullptr);
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      bool top = y < size / 2, left = x < size / 2;
+      uint32_t rgb = top ? (left ? topLeft : topRight) : (left ? bottomLeft : bottomRight);
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
+      row[x] = 0xff000000 | rgb;
+    }
+  }
+  ASSERT_EQ(IMG_SavePNG(s, path.c_str()), 0) << IMG_GetError();
+  SDL_FreeSurface(s);
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A node that draws with whatever helper a test hands it.
+class Painter : public Node {
+ public:
+  using Fn = std::function<void(Renderer&, const Affine&, float)>;
+  static RefPtr<Painter> create(Fn fn) {
+    RefPtr<Painter> p(new Painter);
+    p->fn_ = std::move(fn);
+    return p;
+  }
+  void draw(Renderer& r, const Affine& toDesign, float opacity) const override {
+    fn_(r, toDesign, opacity);
+  }
+
+ private:
+  Fn fn_;
+};
+
+// Content files in a fresh folder, the log read back, and the engine's shared state restored.
+class RenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "atelier-render-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern + "/";
+    Files& files = Files::instance();
+    savedRoot_ = files.root();
+    savedPaths_ = files.searchPaths();
+    files.setRoot(dir_);
+    files.clearSearchPaths();
+    TextureCache::instance().clear();
+    setLogSink([this](const std::string& line) { logs_.push_back(line); });
+    writeQuadrants(dir_ + "quadrants.png", 32, kRed, kGreen, kBlue, kWhite);
+    writeQuadrants(dir_ + "white.png", 16, kWhite, kWhite, kWhite, kWhite);
+    writeQuadrants(dir_ + "red.png", 32, kRed, kRed, kRed, kRed);
+    writeQuadrants(dir_ + "blue.png", 32, kBlue, kBlue, kBlue, kBlue);
+  }
+  void TearDown() override {
+    setLogSink({});
+    scene_ = nullptr;
+    TextureCache::instance().clear();
+    Files& files = Files::instance();
+    files.setRoot(savedRoot_);
+    files.clearSearchPaths();
+    for (const auto& p : savedPaths_)
+      files.addSearchPath(p);
+    fs::remove_all(dir_);
+  }
+
+ public:
+  RefPtr<Sprite> add(const std::string& image, Vec2 at, Node* parent = nullptr) {
+    RefPtr<Sprite> s = Sprite::create(image);
+    s->setPosition(at);
+    (parent ? parent : scene_.get())->addChild(s.get());
+    return s;
+  }
+  Shot frame(int w = 640, int h = 960, int veil = 0) {
+    auto r = Renderer::createSoftware(w, h);
+    EXPECT_TRUE(r);
+    r->draw(scene_.get(), veil);
+    return Shot(*r);
+  }
+
+  std::string dir_;
+  RefPtr<Scene> scene_ = Scene::create();
+  std::vector<std::string> logs_;
+
+ private:
+  std::string savedRoot_;
+  std::vector<std::string> savedPaths_;
+};
+
+// --- where pictures land ---
+
+struct Pose {
+  const char* name;
+  Vec2 at;
+  Vec2 anchor{0.5f, 0.5f};
+  float rotation = 0;
+  float scaleX = 1, scaleY = 1;
+  float parentScaleX = 1, parentScaleY = 1;  // a parent scaled unevenly skews a turned child
+};
+
+const Pose kPoses[] = {
+    {"plain, anchored bottom left", {100, 150}, {0, 0}},
+    {"anchored top right", {340, 190}, {1, 1}},
+    {"turned 90", {500, 150}, {0.5f, 0.5f}, 90},
+    {"turned 30 and enlarged", {100, 450}, {0.5f, 0.5f}, 30, 1.5f, 1.5f},
+    {"mirrored across", {300, 450}, {0.5f, 0.5f}, 0, -1, 1},
+    {"mirrored upside down", {500, 450}, {0.5f, 0.5f}, 0, 1, -1.5f},
+    {"mirrored and turned", {100, 750}, {0.5f, 0.5f}, 45, -1, 1},
+    {"skewed by its parent", {350, 750}, {0.5f, 0.5f}, 45, 1, 1, 2, 1},
+};
+
+struct OutputSize {
+  int w, h;
+};
+
+class PlacementTest : public RenderTest, public ::testing::WithParamInterface<OutputSize> {};
+
+TEST_P(PlacementTest, PicturesLandWhereTheirNodesAre) {
+  std::vector<RefPtr<Sprite>> sprites;
+  for (const Pose& pose : kPoses) {
+    RefPtr<Node> holder = Node::create();
+    holder->setPosition(pose.at);
+    holder->setScale(pose.parentScaleX, pose.parentScaleY);
+    scene_->addChild(holder.get());
+    RefPtr<Sprite> s = add("quadrants.png", {0, 0}, holder.get());
+    s->setAnchor(pose.anchor);
+    s->setRotation(pose.rotation);
+    s->setScale(pose.scaleX, pose.scaleY);
+    sprites.push_back(s);
+  }
+  Shot shot = frame(GetParam().w, GetParam().h);
+
+  // Quadrant centres and corners in content space (y up), and points just outside each edge.
+  const std::pair<Vec2, uint32_t> samples[] = {
+      {{8, 24}, kRed},    {{24, 24}, kGreen}, {{8, 8}, kBlue},    {{24, 8}, kWhite},
+      {{3, 29}, kRed},    {{29, 29}, kGreen}, {{3, 3}, kBlue},    {{29, 3}, kWhite},
+      {{-6, 16}, kBlack}, {{38, 16}, kBlack}, {{16, -6}, kBlack}, {{16, 38}, kBlack}};
+  for (size_t i = 0; i < sprites.size(); ++i) {
+    SCOPED_TRACE(kPoses[i].name);
+    for (auto [local, rgb] : samples) {
+      Vec2 p = sprites[i]->toWorldSpace(local);
+      EXPECT_EQ(shot.atDesign(p), Rgb::of(rgb)) << "local " << local.x << "," << local.y;
+    }
+  }
+}
+
+// The first case pinned by hand, so that the check does not lean on nodeToWorld alone.
+TEST_P(PlacementTest, DesignOriginIsTheBottomLeftOfTheOutput) {
+  RefPtr<Sprite> s = add("quadrants.png", {0, 0});
+  s->setAnchor({0, 0});
+  Shot shot = frame(GetParam().w, GetParam().h);
+  EXPECT_EQ(shot.at(0, shot.height() - 1), Rgb::of(kBlue));
+  EXPECT_EQ(shot.atDesign({28, 4}), Rgb::of(kWhite));
+  EXPECT_EQ(shot.atDesign({4, 28}), Rgb::of(kRed));
+  EXPECT_EQ(shot.at(0, 0), Rgb::of(kBlack));
+}
+
+INSTANTIATE_TEST_SUITE_P(OutputSizes, PlacementTest,
+                         ::testing::Values(OutputSize{640, 960}, OutputSize{320, 480},
+                                           OutputSize{800, 600}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+                         });
+
+// --- opacity, order, visibility, veil ---
+
+TEST_F(RenderTest, OpacityMultipliesDownTheTree) {
+  struct Case {
+    int grandparent, parent, child, expected;
+  } cases[] = {{255, 128, 255, 128}, {255, 255, 255, 255}, {255, 255, 128, 128},
+               {255, 128, 128, 64},  {128, 128, 128, 32},  {255, 0, 255, 0}};
+  // Side by side in one frame: they share one texture, so a stale modulation would show.
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    RefPtr<Node> grand = Node::create(), parent = Node::create();
+    grand->setOpacity(cases[i].grandparent);
+    parent->setOpacity(cases[i].parent);
+    scene_->addChild(grand.get());
+    grand->addChild(parent.get());
+    add("white.png", {40.0f + 60 * i, 100}, parent.get())->setOpacity(cases[i].child);
+  }
+  Shot shot = frame();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    int v = cases[i].expected;
+    EXPECT_TRUE(shot.atDesign({40.0f + 60 * i, 100}).near({v, v, v}, 2))
+        << shot.atDesign({40.0f + 60 * i, 100});
+  }
+}
+
+TEST_F(RenderTest, DrawOrderFollowsTreeThenGlobalZ) {
+  struct Case {
+    const char* name;
+    std::function<void(RenderTest&, Vec2)> build;
+    uint32_t expected;
+  } cases[] = {
+      {"a later sibling covers an earlier one",
+       [](RenderTest& t, Vec2 at) {
+         t.add("blue.png", at);
+         t.add("red.png", at);
+       },
+       kRed},
+      {"a higher global z lifts the earlier sibling",
+       [](RenderTest& t, Vec2 at) {
+         t.add("blue.png", at)->setGlobalZOrder(1);
+         t.add("red.png", at);
+       },
+       kBlue},
+      {"a lower global z sinks the later sibling",
+       [](RenderTest& t, Vec2 at) {
+         t.add("blue.png", at);
+         t.add("red.png", at)->setGlobalZOrder(-1);
+       },
+       kBlue},
+      {"equal global z keeps tree order",
+       [](RenderTest& t, Vec2 at) {
+         t.add("blue.png", at)->setGlobalZOrder(2);
+         t.add("red.png", at)->setGlobalZOrder(2);
+       },
+       kRed},
+      {"a global z lifts a deep child above a later sibling",
+       [](RenderTest& t, Vec2 at) {
+         RefPtr<Node> group = Node::create();
+         t.scene_->addChild(group.get());
+         t.add("blue.png", at, group.get())->setGlobalZOrder(1);
+         t.add("red.png", at);
+       },
+       kBlue},
+      {"a child below zero goes under its parent",
+       [](RenderTest& t, Vec2 at) {
+         RefPtr<Sprite> parent = t.add("red.png", at);
+         RefPtr<Sprite> child = Sprite::create("blue.png");
+         child->setPosition(16, 16);
+         parent->addChild(child.get(), -1);
+       },
+       kRed},
+      {"a child at zero covers its parent",
+       [](RenderTest& t, Vec2 at) {
+         RefPtr<Sprite> parent = t.add("red.png", at);
+         RefPtr<Sprite> child = Sprite::create("blue.png");
+         child->setPosition(16, 16);
+         parent->addChild(child.get(), 0);
+       },
+       kBlue},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    scene_->removeAllChildren();
+    c.build(*this, {320, 480});
+    EXPECT_EQ(frame().atDesign({320, 480}), Rgb::of(c.expected));
+  }
+}
+
+TEST_F(RenderTest, HiddenNodeHidesItsSubtreeOnly) {
+  RefPtr<Node> hidden = Node::create();
+  hidden->setVisible(false);
+  scene_->addChild(hidden.get());
+  add("red.png", {100, 100}, hidden.get());
+  add("blue.png", {200, 100});
+  Shot shot = frame();
+  EXPECT_EQ(shot.atDesign({100, 100}), Rgb::of(kBlack));
+  EXPECT_EQ(shot.atDesign({200, 100}), Rgb::of(kBlue));
+}
+
+TEST_F(RenderTest, VeilDarkensTheWholeOutput) {
+  RefPtr<Sprite> backdrop = add("white.png", {0, 0});
+  backdrop->setAnchor({0, 0});
+  backdrop->setScale(40, 60);  // 16 x 16 -> 640 x 960
+  for (int veil : {0, 128, 255}) {
+    SCOPED_TRACE(veil);
+    Shot shot = frame(300, 500, veil);
+    int v = 255 - veil;
+    for (auto [x, y] : {std::pair{0, 0}, {299, 499}, {150, 250}})
+      EXPECT_TRUE(shot.at(x, y).near({v, v, v}, 2)) << shot.at(x, y);
+  }
+}
+
+// --- greyboxes ---
+
+// A point on the greybox's body: inside the outline, below the label.
+Vec2 bodyPoint(const Sprite& s) {
+  return s.toWorldSpace({s.contentSize().width / 2, s.contentSize().height * 0.15f});
+}
+
+TEST_F(RenderTest, MissingPictureDrawsGreyboxInItsColour) {
+  RefPtr<Sprite> a = add("rooms/sofa.png", {150, 300});
+  RefPtr<Sprite> b = add("rooms/lamp.png", {350, 300});
+  RefPtr<Sprite> painted = add("rooms/sofa.png", {550, 300});
+  painted->setColor(0x3366cc);
+  ASSERT_NE(a->greyboxColor(), b->greyboxColor());
+  Shot shot = frame();
+
+  EXPECT_EQ(shot.atDesign(bodyPoint(*a)), Rgb::of(a->greyboxColor()));
+  EXPECT_EQ(shot.atDesign(bodyPoint(*b)), Rgb::of(b->greyboxColor()));
+  EXPECT_EQ(shot.atDesign(bodyPoint(*painted)), Rgb::of(0x3366cc));
+  // Rounded corners stay clear; the outline is a darker shade of the body.
+  EXPECT_EQ(shot.atDesign(a->toWorldSpace({1, 1})), Rgb::of(kBlack));
+  Rgb body = Rgb::of(a->greyboxColor()), edge = shot.atDesign(a->toWorldSpace({40, 0.5f}));
+  EXPECT_LT(edge.r, body.r * 0.8);
+  EXPECT_LT(edge.g, body.g * 0.8);
+  EXPECT_GT(edge.r, 0);
+}
+
+// The darkest pixels across the middle band of a greybox, where its label sits.
+std::vector<Rgb> labelBand(const Shot& shot, const Sprite& s) {
+  std::vector<Rgb> band;
+  for (float x = 4; x < s.contentSize().width - 4; x += 1)
+    band.push_back(shot.atDesign(s.toWorldSpace({x, s.contentSize().height / 2})));
+  return band;
+}
+
+TEST_F(RenderTest, GreyboxCarriesItsLabel) {
+  RefPtr<Sprite> shortLabel = add("a.png", {150, 600});
+  RefPtr<Sprite> longLabel = add("a.png", {350, 600});
+  longLabel->setLabel("wardrobe");
+  for (auto* s : {shortLabel.get(), longLabel.get()})
+    s->setColor(0xc0c0c0);
+  Shot shot = frame();
+  auto dark = [](Rgb c) { return c.r < 100 && c.g < 100 && c.b < 100; };
+  auto a = labelBand(shot, *shortLabel), b = labelBand(shot, *longLabel);
+  EXPECT_TRUE(std::any_of(a.begin(), a.end(), dark));
+  EXPECT_TRUE(std::any_of(b.begin(), b.end(), dark));
+  // Same size and colour but another label: a cache keyed on less would repeat the first.
+  EXPECT_NE(a, b);
+}
+
+TEST_F(RenderTest, GreyboxCacheStaysBounded) {
+  auto r = Renderer::createSoftware(64, 64);
+  GreyboxCache cache(r->sdl());
+  for (uint32_t i = 0; i <= GreyboxCache::kMaxEntries; ++i)
+    ASSERT_NE(cache.get(4, 4, i, ""), nullptr);
+  EXPECT_LE(cache.size(), GreyboxCache::kMaxEntries);
+  EXPECT_EQ(cache.get(4, 4, 7, ""), cache.get(4, 4, 7, ""));
+}
+
+// --- unreadable and missing pictures ---
+
+TEST_F(RenderTest, UnreadablePictureLogsOnceAndFallsBackToGreybox) {
+  std::string png;
+  ASSERT_TRUE(Files::instance().read("quadrants.png", png));
+  const std::pair<const char*, std::string> cases[] = {
+      {"garbage.png", "this is not a picture at all, only words"},
+      {"empty.png", ""},
+      {"truncated.png", png.substr(0, png.size() / 2)},
+  };
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    logs_.clear();
+    writeBytes(dir_ + name, bytes);
+    EXPECT_FALSE(TextureCache::instance().get(name));
+    EXPECT_FALSE(TextureCache::instance().get(name));
+    ASSERT_EQ(logs_.size(), 1u);
+    size_t at = logs_[0].find(dir_ + name + ": ");
+    ASSERT_NE(at, std::string::npos) << logs_[0];
+    EXPECT_GT(logs_[0].size(), at + dir_.size() + std::strlen(name) + 2) << "no reason given";
+
+    scene_->removeAllChildren();
+    RefPtr<Sprite> s = add(name, {320, 480});
+    EXPECT_EQ(frame().atDesign(bodyPoint(*s)), Rgb::of(s->greyboxColor()));
+  }
+}
+
+TEST_F(RenderTest, MissingPictureLogsOncePerNameUntilCleared) {
+  auto& cache = TextureCache::instance();
+  cache.get("gone.png");
+  cache.get("gone.png");
+  cache.get("lost.png");
+  ASSERT_EQ(logs_,
+            (std::vector<std::string>{"texture: missing gone.png", "texture: missing lost.png"}));
+  cache.clear();
+  cache.get("gone.png");
+  EXPECT_EQ(logs_.size(), 3u);
+}
+
+// --- drawing helpers for other nodes ---
+
+TEST_F(RenderTest, RectAndDotHelpersDrawThroughTheNodeTransform) {
+  RefPtr<Painter> rect = Painter::create([](Renderer& r, const Affine& t, float o) {
+    r.drawRect({60, 60}, kGreen, t, o);
+  });
+  rect->setContentSize({60, 60});
+  rect->setAnchor({0.5f, 0.5f});
+  rect->setPosition(150, 300);
+  rect->setRotation(45);
+  scene_->addChild(rect.get());
+  RefPtr<Painter> dot = Painter::create([](Renderer& r, const Affine& t, float o) {
+    r.drawDot({0, 0}, 40, kRed, t, o);
+  });
+  dot->setPosition(400, 300);
+  scene_->addChild(dot.get());
+
+  Shot shot = frame();
+  EXPECT_EQ(shot.atDesign({150, 300}), Rgb::of(kGreen));
+  EXPECT_EQ(shot.atDesign({150, 335}), Rgb::of(kGreen));  // the turned square's top corner
+  EXPECT_EQ(shot.atDesign({125, 325}), Rgb::of(kBlack));  // its unturned corner
+  EXPECT_EQ(shot.atDesign({400, 300}), Rgb::of(kRed));
+  Rgb rim = shot.atDesign({430, 300});
+  EXPECT_GT(rim.r, 10);
+  EXPECT_LT(rim.r, 245);
+  EXPECT_EQ(shot.atDesign({445, 300}), Rgb::of(kBlack));
+}
+
+// --- lifetime ---
+
+TEST_F(RenderTest, PictureSurvivesTheRendererItWasUploadedTo) {
+  RefPtr<Sprite> s = add("quadrants.png", {100, 100});
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(frame().atDesign(s->toWorldSpace({8, 24})), Rgb::of(kRed));
+  }
+  EXPECT_NE(s->texture(), nullptr);
+}
+
+// --- photographs ---
+
+TEST_F(RenderTest, SavedPngMatchesTheOutput) {
+  add("quadrants.png", {100, 100})->setScale(3);
+  auto r = Renderer::createSoftware(320, 480);
+  r->draw(scene_.get(), 0);
+  std::string path = dir_ + "shot.png", error;
+  ASSERT_TRUE(r->savePng(path, &error)) << error;
+  EXPECT_FALSE(fs::exists(path + ".tmp"));
+
+  SDL_Surface* loaded = IMG_Load(path.c_str());
+  ASSERT_NE(loaded, nullptr) << IMG_GetError();
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(loaded);
+  ASSERT_NE(argb, nullptr);
+  EXPECT_EQ(argb->w, 320);
+  EXPECT_EQ(argb->h, 480);
+  Shot shot(*r);
+  size_t differing = 0;
+  for (int y = 0; y < std::min(argb->h, 480); ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(argb->pixels) + y * argb->pitch);
+    for (int x = 0; x < std::min(argb->w, 320); ++x)
+      differing += (row[x] & 0xffffff) != (shot.pixels()[y * 320 + x] & 0xffffff);
+  }
+  SDL_FreeSurface(argb);
+  EXPECT_EQ(differing, 0u);
+}
+
+TEST_F(RenderTest, UnwritablePhotographFailsWithAReasonAndLeavesNothing) {
+  fs::create_directory(dir_ + "taken");
+  auto r = Renderer::createSoftware(64, 64);
+  r->draw(scene_.get(), 0);
+  for (std::string path : {dir_ + "no/such/folder/shot.png", dir_ + "taken"}) {
+    SCOPED_TRACE(path);
+    std::string error;
+    EXPECT_FALSE(r->savePng(path, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(fs::is_regular_file(path));
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
+  }
+}
+
+}  // namespace
