@@ -11,8 +11,12 @@ std::function<void(const std::string&)>& entry() {
 }
 }  // namespace
 
-void setPlatformEntry(std::function<void(const std::string&)> e) { entry() = std::move(e); }
-bool hasPlatformEntry() { return static_cast<bool>(entry()); }
+void setPlatformEntry(std::function<void(const std::string&)> e) {
+  entry() = std::move(e);
+}
+bool hasPlatformEntry() {
+  return static_cast<bool>(entry());
+}
 
 void deliverPlatformMessage(std::string text) {
   Director::instance().post([text = std::move(text)] {

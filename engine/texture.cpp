@@ -82,12 +82,8 @@ TextureCache& TextureCache::instance() {
 RefPtr<Texture> TextureCache::get(const std::string& name) {
   if (auto it = cache_.find(name); it != cache_.end()) return it->second;
   std::string path = Files::instance().fullPath(name);
-  RefPtr<Texture> t;
-  if (path.empty()) {
-    log("texture: missing %s", name.c_str());
-  } else {
-    t = Texture::load(path);
-  }
+  // A missing picture is ordinary (it draws as a greybox) and is not logged; an unreadable one is.
+  RefPtr<Texture> t = path.empty() ? nullptr : Texture::load(path);
   cache_.emplace(name, t);
   return t;
 }

@@ -80,6 +80,7 @@ int runHeadless(const Options& o) {
       engine::Files::instance().addSearchPath(p);
     if (auto scene = viewScene(o.view, o.play)) {
       director.runWithScene(scene.get());
+      director.mainLoop(director.frameInterval());  // the first frame shows the first scene
       Runner runner(script, {renderer.get(), o.shots, &events, nullptr});
       result = runner.run();
     } else {

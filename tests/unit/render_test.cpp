@@ -429,16 +429,17 @@ TEST_F(RenderTest, UnreadablePictureLogsOnceAndFallsBackToGreybox) {
   }
 }
 
-TEST_F(RenderTest, MissingPictureLogsOncePerNameUntilCleared) {
+TEST_F(RenderTest, MissingPictureIsRememberedQuietlyUntilCleared) {
+  // Greybox content is mostly missing pictures: they are ordinary and not logged.
   auto& cache = TextureCache::instance();
-  cache.get("gone.png");
-  cache.get("gone.png");
-  cache.get("lost.png");
-  ASSERT_EQ(logs_,
-            (std::vector<std::string>{"texture: missing gone.png", "texture: missing lost.png"}));
   cache.clear();
-  cache.get("gone.png");
-  EXPECT_EQ(logs_.size(), 3u);
+  EXPECT_FALSE(cache.get("gone.png"));
+  EXPECT_FALSE(cache.get("gone.png"));
+  EXPECT_FALSE(cache.get("lost.png"));
+  EXPECT_EQ(cache.size(), 2u);
+  EXPECT_TRUE(logs_.empty());
+  cache.clear();
+  EXPECT_EQ(cache.size(), 0u);
 }
 
 // --- drawing helpers for other nodes ---

@@ -18,13 +18,14 @@ class Board : public Layer {
  public:
   std::vector<std::string> touches;
   bool init() override {
-    button = Sprite::create("button.png").get();
+    RefPtr<Sprite> made = Sprite::create("button.png");
+    button = made.get();
     button->setContentSize({100, 100});
     button->setPosition(200, 300);
     addChild(button);
-    Node* panel = Node::create().get();
+    RefPtr<Node> panel = Node::create();
     panel->setName("panel");
-    addChild(panel);
+    addChild(panel.get());
     RefPtr<Sprite> away = Sprite::create("away.png");
     away->setPosition(320, 1100);
     panel->addChild(away.get());
@@ -51,6 +52,7 @@ class RunnerTest : public EngineTest {
     RefPtr<Scene> scene = Scene::create();
     scene->addChild(board.get());
     Director::instance().runWithScene(scene.get());
+    frames(1);
     log = std::make_unique<host::EventLog>();
     setObserver([this](const Observation& o) {
       log->record(o, Director::instance().frames(), Director::instance().time());
@@ -80,7 +82,7 @@ TEST_F(RunnerTest, TapsHitTheCentreOfANodeAndExpectationsPass) {
                  "drag 10 10 button 3\n"
                  "expect visible button\n"
                  "expect opacity button 255\n"
-                 "expect hidden panel/away\n"
+                 "expect visible panel/away\n"
                  "expect scene Board\n"),
             host::kPassed)
       << runner->message();
@@ -101,7 +103,7 @@ TEST_F(RunnerTest, FailingExpectationNamesFileAndLine) {
   } cases[] = {
       {"wait 1\n\nexpect sent nothing\n", "t.scn:3: expected sent nothing, got none"},
       {"tap button\n# a comment\nrefute sent touched\n", "t.scn:3: expected no sent touched"},
-      {"expect visible panel/away\n", "t.scn:1: expected panel/away visible, got hidden"},
+      {"expect hidden panel/away\n", "t.scn:1: expected panel/away hidden, got visible"},
       {"expect scene Other\n", "t.scn:1: expected scene Other, got Board"},
   };
   for (auto& c : cases) {
@@ -129,7 +131,7 @@ TEST_F(RunnerTest, TouchesThatAPlayerCannotMakeAreScenarioErrors) {
 
 TEST_F(RunnerTest, WaitsAddUpWithoutDrift) {
   play("wait 0.05\nwait 0.05\nwait 0.9\n");
-  EXPECT_EQ(Director::instance().frames(), 30u);
+  EXPECT_EQ(Director::instance().frames(), 31u);  // the fixture's first frame and 30 more
 }
 
 TEST_F(RunnerTest, ShotWritesAPngOfTheScreenSize) {
