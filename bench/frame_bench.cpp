@@ -24,6 +24,8 @@
 #include "engine/scheduler.h"
 #include "engine/sprite.h"
 #include "engine/texture.h"
+#include "engine/timeline.h"
+#include "engine/director.h"
 
 using namespace engine;
 
@@ -125,15 +127,45 @@ void rawFrames(benchmark::State& state, bool greyboxTextures) {
   SDL_FreeSurface(surface);
 }
 
-void EngineFrame(benchmark::State& state) {
-  Content content;
+// The bench screen: 300 sprites, each with an endless action, and one looping timeline that
+// tweens ten of them (scale and opacity) the way an idle animation of a node file does.
+RefPtr<Scene> busyScene() {
   RefPtr<Scene> scene = Scene::create();
+  TimelineData idle;
+  idle.fps = 30;
+  idle.animations["idle"] = {0, 60};
   for (int i = 0; i < kSprites; ++i) {
     RefPtr<Sprite> s = Sprite::create(imageOf(i));
+    s->setName("s" + std::to_string(i));
     s->setPosition(slot(i));
     s->runAction(repeatForever(sequence({moveBy(1, {kSwing, 0}), moveBy(1, {-kSwing, 0})})).get());
     scene->addChild(s.get());
+    if (i % 30 != 0) continue;
+    auto key = [](float frame, float x, float y, Tween tween) {
+      TimelineKey k;
+      k.frame = frame;
+      k.value = {x, y};
+      k.tween = tween;
+      return k;
+    };
+    TimelineTrack scale{s->name(), TrackProperty::Scale, {}};
+    scale.keys = {key(0, 1, 1, Tween::None), key(30, 1.3f, 1.3f, Tween::CubicInOut),
+                  key(60, 1, 1, Tween::CubicInOut)};
+    TimelineTrack fade{s->name(), TrackProperty::Opacity, {}};
+    fade.keys = {key(0, 255, 0, Tween::None), key(30, 120, 0, Tween::Linear),
+                 key(60, 255, 0, Tween::Linear)};
+    idle.tracks.push_back(scale);
+    idle.tracks.push_back(fade);
   }
+  RefPtr<Timeline> timeline = Timeline::create(idle);
+  scene->runAction(timeline.get());
+  timeline->play("idle", true);
+  return scene;
+}
+
+void EngineFrame(benchmark::State& state) {
+  Content content;
+  RefPtr<Scene> scene = busyScene();
   scene->onEnter();
   auto renderer = Renderer::createSoftware(kWidth, kHeight);
   renderer->draw(scene.get(), 0);  // uploads the picture and paints the greyboxes
@@ -143,6 +175,21 @@ void EngineFrame(benchmark::State& state) {
     SDL_RenderFlush(renderer->sdl());
   }
   scene->onExit();
+}
+
+// The headless host's frame on the same screen: the director's whole frame at 1/30 s.
+void HeadlessFrame(benchmark::State& state) {
+  Content content;
+  auto renderer = Renderer::createSoftware(kWidth, kHeight);
+  Director& director = Director::instance();
+  director.setRenderer(renderer.get());
+  director.runWithScene(busyScene().get());
+  director.mainLoop(kFrame);
+  for (auto _ : state) director.mainLoop(kFrame);
+  state.counters["simulated_s_per_s"] =
+      benchmark::Counter(kFrame, benchmark::Counter::kIsIterationInvariantRate);
+  director.reset();
+  director.setRenderer(nullptr);
 }
 
 void RawSdlFrame(benchmark::State& state) {
@@ -176,6 +223,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 BENCHMARK(EngineFrame)->Name(kEngine)->Unit(benchmark::kMillisecond);
+BENCHMARK(HeadlessFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawSdlFrame)->Name(kRaw)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawSdlCopiesFrame)->Name(kRawCopies)->Unit(benchmark::kMillisecond);
 
@@ -191,5 +239,8 @@ int main(int argc, char** argv) {
       std::printf("%s / %s: %.3f ms / %.3f ms = %.2fx\n", kEngine, raw, engine, bare,
                   engine / bare);
   }
+  if (double headless = reporter.time("HeadlessFrame"); headless > 0)
+    std::printf("headless: %.1f simulated seconds per second (%.3f ms a frame)\n",
+                (kFrame * 1e3) / headless, headless);
   return 0;
 }

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The atelier binary's exit codes and messages: a failed expectation, a scenario error and bad
+# flags, as a script or a CI job sees them.
+set -u
+bin=$1
+here=$(cd "$(dirname "$0")" && pwd)
+view="$here/../fixtures/view/board.csb"
+failures=0
+total=0
+
+check() {  # check NAME WANT_CODE WANT_TEXT -- command...
+  local name=$1 code=$2 text=$3
+  shift 4
+  local out rc
+  total=$((total + 1))
+  out=$("$@" 2>&1)
+  rc=$?
+  if [[ $rc -ne $code ]] || ! grep -qF -- "$text" <<<"$out"; then
+    echo "FAIL $name: exit $rc (want $code), output:"
+    echo "$out" | head -5
+    failures=$((failures + 1))
+  else
+    echo "ok   $name"
+  fi
+}
+
+check "failed expectation" 1 "fails.scn:4: expected sent neverSent, got none" -- \
+  "$bin" --headless --scenario "$here/fails.scn" --view "$view"
+check "point outside the design area" 2 "syntax.scn:3:" -- \
+  "$bin" --headless --scenario "$here/syntax.scn" --view "$view"
+check "missing scenario file" 2 "cannot read" -- \
+  "$bin" --headless --scenario "$here/none.scn" --view "$view"
+check "unknown flag" 2 "usage: atelier" -- "$bin" --headless --frobnicate 3
+check "bad size" 2 "bad value for --size" -- "$bin" --headless --scenario x --size 0x10
+check "headless without a scenario" 2 "--headless needs --scenario" -- "$bin" --headless
+check "unbuildable view" 2 "cannot show" -- \
+  "$bin" --headless --scenario "$here/fails.scn" --view "$here/fails.scn"
+
+echo "$((total - failures)) passed, $failures failed"
+[[ $failures -eq 0 ]]
