@@ -28,25 +28,9 @@ std::string describePoint(Vec2 p) {
   return text;
 }
 
-// The observation kind and the name an event line matches.
+// A script's event words are the observation kinds themselves ("sent", "effect", ...).
 const char* kindOf(Event e) {
-  switch (e) {
-    case Event::Sent:
-      return "sent";
-    case Event::Effect:
-      return "effect";
-    case Event::Music:
-      return "music";
-    case Event::Played:
-      return "played";
-    case Event::Url:
-      return "url";
-    case Event::Capture:
-      return "capture";
-    case Event::Exit:
-      return "exit";
-  }
-  return "";
+  return scenario::eventName(e);
 }
 
 bool matches(const Command& c, const LoggedEvent& e) {
