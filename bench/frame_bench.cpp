@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/actions.h"
+#include "engine/director.h"
 #include "engine/files.h"
 #include "engine/greybox.h"
 #include "engine/log.h"
@@ -25,7 +26,6 @@
 #include "engine/sprite.h"
 #include "engine/texture.h"
 #include "engine/timeline.h"
-#include "engine/director.h"
 
 using namespace engine;
 
@@ -185,7 +185,8 @@ void HeadlessFrame(benchmark::State& state) {
   director.setRenderer(renderer.get());
   director.runWithScene(busyScene().get());
   director.mainLoop(kFrame);
-  for (auto _ : state) director.mainLoop(kFrame);
+  for (auto _ : state)
+    director.mainLoop(kFrame);
   state.counters["simulated_s_per_s"] =
       benchmark::Counter(kFrame, benchmark::Counter::kIsIterationInvariantRate);
   director.reset();
