@@ -3,6 +3,7 @@
 
 #include "host/headless.h"
 #include "host/options.h"
+#include "host/window.h"
 
 int main(int argc, char** argv) {
   std::string error;
@@ -11,8 +12,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "atelier: %s\n%s", error.c_str(), host::usage());
     return 2;
   }
-  if (options->headless) return host::runHeadless(*options);
-  std::fprintf(stderr, "atelier: this build has no window yet; run it with --headless\n%s",
-               host::usage());
-  return 2;
+  return options->headless ? host::runHeadless(*options) : host::runWindow(*options);
 }

@@ -6,7 +6,8 @@
 namespace host {
 
 const char* usage() {
-  return "usage: atelier [--assets DIR] [--data DIR] [--size WxH] [--banner-height N]\n"
+  return "usage: atelier [--scenario FILE] [--assets DIR] [--data DIR] [--size WxH]\n"
+         "               [--banner-height N] [--view FILE [--play ANIM]]\n"
          "       atelier --headless --scenario FILE [--events FILE] [--shots DIR] [--data DIR]\n"
          "               [--seed N] [--size WxH] [--banner-height N] [--assets DIR]\n"
          "               [--view FILE [--play ANIM]]\n";

@@ -61,11 +61,15 @@ Runner::Runner(const scenario::Scenario& script, RunnerSetup setup)
 
 RunResult Runner::run() {
   for (const Command& c : script_.commands) {
-    if (!step(c)) break;
+    if (isClosed() || !step(c)) break;
     // Frames that other commands ran count as waited: the next wait starts from there.
     if (c.verb != Verb::Wait) target_ = std::max(target_, clock_);
   }
   return result_;
+}
+
+bool Runner::isClosed() const {
+  return setup_.closed && setup_.closed();
 }
 
 void Runner::frame() {
@@ -76,7 +80,7 @@ void Runner::frame() {
 void Runner::waitSeconds(double s) {
   // Time is kept as a target so that waits of odd lengths add up without drift.
   target_ += s;
-  while (clock_ + 1e-9 < target_)
+  while (clock_ + 1e-9 < target_ && !isClosed())
     frame();
 }
 

@@ -23,6 +23,8 @@ struct RunnerSetup {
   EventLog* events = nullptr;
   // One frame of the host: by default Director::mainLoop(1/30).
   std::function<void()> frame;
+  // True once the player has closed the window: the run stops there.
+  std::function<bool()> closed;
 };
 
 enum RunResult { kPassed = 0, kFailed = 1, kScenarioError = 2 };
@@ -40,6 +42,7 @@ class Runner {
   };
   bool step(const scenario::Command& c);
   void frame();
+  bool isClosed() const;
   void waitSeconds(double s);
   bool point(const scenario::Command& c, const scenario::Target& t, engine::Vec2& out);
   engine::Node* node(const scenario::Command& c, const scenario::Target& t);

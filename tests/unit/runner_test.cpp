@@ -62,7 +62,7 @@ class RunnerTest : public EngineTest {
     std::string error;
     EXPECT_TRUE(scenario::parse("t.scn", text, script, error)) << error;
     runner = std::make_unique<host::Runner>(
-        script, host::RunnerSetup{renderer.get(), dir, log.get(), nullptr});
+        script, host::RunnerSetup{renderer.get(), dir, log.get(), nullptr, nullptr});
     if (keep) *keep = runner.get();
     return runner->run();
   }

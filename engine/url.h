@@ -1,0 +1,15 @@
+#pragma once
+// Opening a URL (store links). The game asks; the host decides how a URL is shown. Every request
+// is observed; without an opener (headless) nothing else happens.
+#include <functional>
+#include <string>
+
+namespace engine {
+
+using UrlOpener = std::function<bool(const std::string& url)>;
+
+void setUrlOpener(UrlOpener opener);
+// Reports the URL and hands it to the opener; false when there is none or it refused.
+bool openURL(const std::string& url);
+
+}  // namespace engine

@@ -1,0 +1,75 @@
+#include "host/session.h"
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/director.h"
+#include "engine/files.h"
+#include "engine/observer.h"
+#include "engine/random.h"
+#include "engine/settings.h"
+#include "engine/texture.h"
+#include "host/viewer.h"
+
+namespace host {
+
+namespace {
+const char* const kSearchPaths[] = {"Armature", "misc",      "scenes", "sounds",
+                                    "starsPop", "promotion", "res"};
+}
+
+Session::Session(const Options& o) : options_(o) {
+  if (o.data.empty()) {
+    char pattern[] = "/tmp/atelier-XXXXXX";
+    if (char* made = mkdtemp(pattern)) tempDir_ = made;
+  }
+  dataDir_ = o.data.empty() ? tempDir_ : o.data;
+  auto& files = engine::Files::instance();
+  files.setRoot(o.assets.empty() ? ATELIER_ASSETS : o.assets);
+  files.setWritablePath(dataDir_);
+  auto& settings = engine::Settings::shared();
+  settings.open(files.writablePath() + engine::Settings::kFileName);
+  settings.setWriteObserver([](const std::string& key, const std::string& value) {
+    engine::observe("setting", key, value);
+  });
+  engine::seedRandom(o.seed);
+  if (!o.events.empty() && !events_.writeTo(o.events)) {
+    std::fprintf(stderr, "atelier: cannot write events to %s\n", o.events.c_str());
+    ok_ = false;
+  }
+  auto& director = engine::Director::instance();
+  engine::setObserver([this, &director](const engine::Observation& ob) {
+    events_.record(ob, director.frames(), director.time());
+  });
+}
+
+Session::~Session() {
+  engine::Director::instance().reset();
+  engine::TextureCache::instance().clear();
+  engine::setObserver(nullptr);
+  engine::Settings::shared().close();
+  if (!tempDir_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(tempDir_, ec);
+  }
+}
+
+bool Session::launch() {
+  if (options_.view.empty()) {
+    std::fprintf(stderr, "atelier: the game is not part of this build yet; use --view FILE\n");
+    return false;
+  }
+  for (const char* p : kSearchPaths)
+    engine::Files::instance().addSearchPath(p);
+  auto scene = viewScene(options_.view, options_.play);
+  if (!scene) {
+    std::fprintf(stderr, "atelier: cannot show %s (see the log above)\n", options_.view.c_str());
+    return false;
+  }
+  engine::Director::instance().runWithScene(scene.get());
+  return true;
+}
+
+}  // namespace host

@@ -1,0 +1,36 @@
+#pragma once
+// What the window and the headless host share: the content and the writable folder, the
+// settings, the observer feeding the event log, and launching the first scene.
+#include <memory>
+#include <string>
+
+#include "host/event_log.h"
+#include "host/options.h"
+
+namespace host {
+
+class Session {
+ public:
+  // Sets up content, data folder (a fresh temporary one when none is given), settings, seed and
+  // the event log. ok() says whether the event file could be opened.
+  explicit Session(const Options& options);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  bool ok() const { return ok_; }
+  EventLog& events() { return events_; }
+  const std::string& dataDir() const { return dataDir_; }
+  // Runs the first scene: the viewer's for --view, else the game's. False (with a line on
+  // stderr) when there is nothing to run.
+  bool launch();
+
+ private:
+  const Options& options_;
+  std::string tempDir_;
+  std::string dataDir_;
+  EventLog events_;
+  bool ok_ = true;
+};
+
+}  // namespace host

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The game in a real window under a virtual X server: it starts, shows its first frame (a
+# screenshot of the screen is not blank), quits cleanly when its window is closed, and without
+# any display says so in one line. Also reports the time to the first presented frame.
+set -u
+bin=$1
+closer=$2
+here=$(cd "$(dirname "$0")" && pwd)
+view="$here/../fixtures/view/board.csb"
+work=$(mktemp -d)
+trap 'kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
+failures=0
+total=0
+pass() { total=$((total + 1)); echo "ok   $1"; }
+fail() { total=$((total + 1)); failures=$((failures + 1)); echo "FAIL $1"; }
+
+# No display at all: one line that points at the headless mode, and a failing exit code.
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$bin" --view "$view" 2>&1)
+rc=$?
+if [[ $rc -ne 0 && "$out" == *"no display"* && "$out" == *"--headless"* ]]; then
+  pass "no display"
+else
+  fail "no display (exit $rc): $out"
+fi
+
+# A display of our own: the first free number from 90 up.
+for n in $(seq 90 130); do
+  [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
+  display=":$n"
+  break
+done
+Xvfb "$display" -screen 0 640x960x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+for _ in $(seq 50); do
+  [[ -e /tmp/.X11-unix/X${display#:} ]] && break
+  sleep 0.1
+done
+export DISPLAY=$display SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+
+cat >"$work/long.scn" <<'SCN'
+wait 30
+SCN
+"$bin" --view "$view" --play come --size 640x960 --scenario "$work/long.scn" \
+  --data "$work/data" >"$work/run.log" 2>&1 &
+game=$!
+sleep 2.5
+import -window root "$work/shot.png" 2>/dev/null
+colours=$(identify -format "%k" "$work/shot.png" 2>/dev/null || echo 0)
+if [[ "$colours" -gt 3 ]]; then
+  pass "first frame on screen ($colours colours)"
+else
+  fail "first frame on screen: screenshot has $colours colours"
+fi
+started=$(date +%s.%N)
+"$closer" Atelier || fail "close request"
+for _ in $(seq 50); do
+  kill -0 "$game" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$game" 2>/dev/null; then
+  kill "$game"
+  fail "quits on close: still running 5 s after the close"
+else
+  wait "$game"
+  rc=$?
+  took=$(awk "BEGIN{printf \"%.2f\", $(date +%s.%N) - $started}")
+  [[ $rc -eq 0 ]] && pass "quits cleanly on close (exit 0 after ${took} s)" \
+                  || fail "quits cleanly on close: exit $rc"
+fi
+grep -h "first frame presented" "$work/run.log" || true
+
+echo "$((total - failures)) passed, $failures failed"
+[[ $failures -eq 0 ]]
