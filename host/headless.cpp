@@ -23,7 +23,7 @@ int runHeadless(const Options& o) {
   director.setRenderer(renderer.get());
   int result = kScenarioError;
   {
-    Session session(o);
+    Session session(o, true);
     if (session.ok() && session.launch()) {
       director.mainLoop(director.frameInterval());  // the first frame shows the first scene
       Runner runner(script, {renderer.get(), o.shots, &session.events(), nullptr, nullptr});

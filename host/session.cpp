@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/files.h"
 #include "engine/observer.h"
@@ -20,7 +21,7 @@ const char* const kSearchPaths[] = {"Armature", "misc",      "scenes", "sounds",
                                     "starsPop", "promotion", "res"};
 }
 
-Session::Session(const Options& o) : options_(o) {
+Session::Session(const Options& o, bool silent) : options_(o) {
   if (o.data.empty()) {
     char pattern[] = "/tmp/atelier-XXXXXX";
     if (char* made = mkdtemp(pattern)) tempDir_ = made;
@@ -35,6 +36,7 @@ Session::Session(const Options& o) : options_(o) {
     engine::observe("setting", key, value);
   });
   engine::seedRandom(o.seed);
+  engine::Audio::instance().open(silent);
   if (!o.events.empty() && !events_.writeTo(o.events)) {
     std::fprintf(stderr, "atelier: cannot write events to %s\n", o.events.c_str());
     ok_ = false;
@@ -47,6 +49,7 @@ Session::Session(const Options& o) : options_(o) {
 
 Session::~Session() {
   engine::Director::instance().reset();
+  engine::Audio::instance().close();
   engine::TextureCache::instance().clear();
   engine::setObserver(nullptr);
   engine::Settings::shared().close();

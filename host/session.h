@@ -13,7 +13,8 @@ class Session {
  public:
   // Sets up content, data folder (a fresh temporary one when none is given), settings, seed and
   // the event log. ok() says whether the event file could be opened.
-  explicit Session(const Options& options);
+  // A silent session (headless) opens no sound device; audio calls are still observed.
+  Session(const Options& options, bool silent);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;

@@ -212,7 +212,7 @@ int runWindow(const Options& o) {
   engine::setUrlOpener([&urls](const std::string& url) { return urls.open(url); });
   int result = 0;
   {
-    Session session(o);
+    Session session(o, false);
     if (!session.ok() || !session.launch()) {
       result = kScenarioError;
     } else if (!o.scenario.empty()) {
