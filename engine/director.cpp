@@ -4,6 +4,7 @@
 
 #include "engine/events.h"
 #include "engine/files.h"
+#include "engine/http.h"
 #include "engine/log.h"
 #include "engine/observer.h"
 #include "engine/renderer.h"
@@ -155,7 +156,7 @@ void Director::mainLoop(float dt) {
   work.swap(posted_);
   for (auto& w : work)
     w();
-  if (pump_) pump_();
+  HttpClient::instance().pump();
   Scheduler::instance().update(dt);
   if (fadeTo_) fadeElapsed_ += dt;
   applySceneSwitch();
@@ -203,7 +204,7 @@ void Director::reset() {
   input_.clear();
   posted_.clear();
   captures_.clear();
-  pump_ = nullptr;
+  HttpClient::instance().cancelAll();
   EventDispatcher::instance().removeAllListeners();
   EventDispatcher::instance().cancelClaims();
   animating_ = true;

@@ -2,7 +2,7 @@
 // The director: the view (640 x 960 design points stretched to the window, x and y each on its
 // own), the running scene and the fade between scenes, and the frame.
 //
-// One frame: input -> posted work (platform messages, HTTP completions) -> actions and callbacks
+// One frame: input -> posted work (platform messages) -> HTTP completions -> actions and callbacks
 // -> pending scene switch -> render -> pending screen capture. Scene switches are queued and
 // applied at one point of the frame, so a callback never tears down the tree it runs in.
 #include <deque>
@@ -61,10 +61,8 @@ class Director {
   void queueTouch(int phase, int id, Vec2 design);  // phase: a TouchPhase value
   void queueKey(KeyCode key, bool pressed);
   void queueAcceleration(const Acceleration& sample);
-  // Work to run on the main thread at the next frame (platform messages, network completions).
+  // Work to run on the main thread at the next frame (platform messages).
   void post(std::function<void()> work);
-  // Called every frame between input and the scheduler (the HTTP client pumps here).
-  void setFramePump(std::function<void()> pump) { pump_ = std::move(pump); }
 
   // Runs one frame of dt seconds; does nothing while the loop is stopped or after end().
   void mainLoop(float dt);
@@ -85,7 +83,7 @@ class Director {
   Scene* shownScene() const;
   int fadeOpacity() const;
 
-  // Drops every scene, queued input and pending work (tests, process end).
+  // Drops every scene, queued input, pending work and HTTP request (tests, process end).
   void reset();
 
  private:
@@ -115,7 +113,6 @@ class Director {
   int exitCode_ = 0;
   std::deque<Input> input_;
   std::vector<std::function<void()>> posted_;
-  std::function<void()> pump_;
   unsigned long frames_ = 0;
   double time_ = 0;
   Renderer* renderer_ = nullptr;

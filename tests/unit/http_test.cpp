@@ -1,0 +1,388 @@
+#include "engine/http.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine_fixture.h"
+
+using namespace engine;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const std::string kJson = R"({"promotion":"spring","items":[1,2,3]})";
+constexpr size_t kCap = 1 << 20;
+
+// A TCP socket bound to 127.0.0.1 on a port the system picks; listening when backlog >= 0.
+int loopbackSocket(int backlog, int* port) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&a), len) != 0 ||
+      (backlog >= 0 && listen(fd, backlog) != 0) ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+    close(fd);
+    return -1;
+  }
+  *port = ntohs(a.sin_port);
+  return fd;
+}
+
+bool sendAll(int fd, const std::string& bytes) {
+  size_t sent = 0;
+  while (sent < bytes.size()) {
+    ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    sent += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::string answer(const std::string& status, const std::string& body,
+                   const std::string& headers = "") {
+  return "HTTP/1.1 " + status +
+         "\r\nConnection: close\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" +
+         headers + "\r\n" + body;
+}
+
+// A loopback HTTP server whose paths script how it answers. Each connection has a thread of
+// its own so a server that stalls or drips does not hold up the others.
+class ScriptedServer {
+ public:
+  ScriptedServer() {
+    listen_ = loopbackSocket(16, &port_);
+    if (listen_ >= 0) acceptor_ = std::thread([this] { acceptLoop(); });
+  }
+  ~ScriptedServer() {
+    stop_ = true;
+    if (acceptor_.joinable()) acceptor_.join();
+    for (std::thread& t : connections_)
+      t.join();
+    if (listen_ >= 0) close(listen_);
+  }
+  bool ok() const { return listen_ >= 0; }
+  std::string url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
+  // Requests for /stall that have arrived, and how many of those the client then hung up on.
+  int stalls() const { return stalls_; }
+  int hangUps() const { return hangUps_; }
+
+ private:
+  void acceptLoop() {
+    while (!stop_) {
+      pollfd p{listen_, POLLIN, 0};
+      if (poll(&p, 1, 20) != 1) continue;
+      int fd = accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd >= 0) connections_.emplace_back([this, fd] { serve(fd); });
+    }
+  }
+
+  // Waits up to `limit` for the client to hang up; false when it is still there.
+  bool hungUp(int fd, std::chrono::milliseconds limit) {
+    Clock::time_point end = Clock::now() + limit;
+    while (!stop_ && Clock::now() < end) {
+      pollfd p{fd, POLLIN, 0};
+      if (poll(&p, 1, 20) != 1) continue;
+      char c;
+      if (recv(fd, &c, 1, 0) <= 0) return true;
+    }
+    return false;
+  }
+
+  std::string readPath(int fd) {
+    std::string request;
+    while (!stop_ && request.find("\r\n\r\n") == std::string::npos) {
+      pollfd p{fd, POLLIN, 0};
+      if (poll(&p, 1, 20) != 1) continue;
+      char buf[512];
+      ssize_t n = recv(fd, buf, sizeof buf, 0);
+      if (n <= 0) return "";
+      request.append(buf, static_cast<size_t>(n));
+    }
+    size_t start = request.find(' ') + 1, end = request.find_first_of(" ?", start);
+    return request.compare(0, 4, "GET ") == 0 ? request.substr(start, end - start) : "";
+  }
+
+  void serve(int fd) {
+    std::string path = readPath(fd);
+    if (path == "/json") {
+      sendAll(fd, answer("200 OK", kJson, "Content-Type: application/json\r\n"));
+    } else if (path == "/to-json") {
+      sendAll(fd, answer("302 Found", "", "Location: /json\r\n"));
+    } else if (path == "/to-file") {
+      sendAll(fd, answer("302 Found", "", "Location: file://" TEST_FIXTURES "/view/board.csb\r\n"));
+    } else if (path == "/exact") {
+      sendAll(fd, answer("200 OK", std::string(kCap, 'x')));
+    } else if (path == "/big") {
+      sendAll(fd, answer("200 OK", std::string(kCap + 1, 'x')));
+    } else if (path == "/big-unsized") {  // no length to refuse early: only the body tells
+      sendAll(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(kCap + 1, 'x'));
+    } else if (path == "/short") {
+      sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n" + std::string(10, 'x'));
+    } else if (path == "/stall") {
+      ++stalls_;
+      if (hungUp(fd, 30s)) ++hangUps_;
+    } else if (path == "/drip") {
+      sendAll(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+      while (!hungUp(fd, 1s) && !stop_ && sendAll(fd, "x")) {
+      }
+    } else if (path != "/close") {
+      sendAll(fd, answer("404 Not Found", "no such page"));
+    }
+    close(fd);
+  }
+
+  int listen_ = -1, port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> stalls_{0}, hangUps_{0};
+  std::thread acceptor_;
+  std::vector<std::thread> connections_;  // only the acceptor touches it until the join
+};
+
+// What one request's callback saw.
+struct Call {
+  int calls = 0;
+  bool onMainThread = true;
+  unsigned long frame = 0;
+  HttpResponse response;
+};
+
+HttpClient::Done record(Call& c) {
+  return [&c, main = std::this_thread::get_id()](const HttpResponse& r) {
+    ++c.calls;
+    c.onMainThread = c.onMainThread && std::this_thread::get_id() == main;
+    c.frame = Director::instance().frames();
+    c.response = r;
+  };
+}
+
+// Short enough that every slow case ends within about a second and a half.
+constexpr HttpClient::Limits kQuick{.connectTimeout = 0.5f,
+                                    .totalTimeout = 1.5f,
+                                    .maxBody = kCap,
+                                    .lowSpeedBytes = 1,
+                                    .lowSpeedSeconds = 1};
+
+class HttpTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    ASSERT_TRUE(server.ok());
+  }
+  // Runs frames the way a host does, with a little real time between them, until `finished`
+  // holds or the time is up. Returns whether it held.
+  bool framesUntil(const std::function<bool()>& finished, Clock::duration limit = 5s) {
+    Clock::time_point deadline = Clock::now() + limit;
+    while (!finished() && Clock::now() < deadline) {
+      Clock::time_point start = Clock::now();
+      Director::instance().mainLoop(1.0f / 30);
+      longestFrame = std::max(longestFrame, Clock::now() - start);
+      std::this_thread::sleep_for(5ms);
+    }
+    return finished();
+  }
+  // A few more frames, for a late or duplicate callback to show itself.
+  void settle() {
+    framesUntil([] { return false; }, 150ms);
+  }
+  int failureLines(const std::string& url) const {
+    std::string needle = "GET " + url + " (";
+    return static_cast<int>(std::count_if(logs.begin(), logs.end(), [&](const std::string& l) {
+      return l.find(needle) != std::string::npos;
+    }));
+  }
+  ScriptedServer server;
+  Clock::duration longestFrame{};
+};
+
+TEST_F(HttpTest, EveryOutcomeCompletesOnceOnTheMainThread) {
+  int refusedPort = 0;  // bound but not listening: the connection is refused
+  int bound = loopbackSocket(-1, &refusedPort);
+  ASSERT_GE(bound, 0);
+  std::string refused = "http://127.0.0.1:" + std::to_string(refusedPort) + "/json";
+  std::string port = std::to_string(refusedPort);
+
+  HttpClient::Limits stall = kQuick;  // the low-speed limit, not the total, must end this one
+  stall.totalTimeout = 5;
+  HttpClient::Limits drip = kQuick;  // a byte a second is never too slow: the total ends it
+  drip.lowSpeedSeconds = 5;
+  HttpClient::Limits small = kQuick;
+  small.maxBody = kJson.size() - 1;
+
+  struct Case {
+    std::string url;
+    HttpClient::Limits limits;
+    bool succeeded;
+    long status;
+    std::string body, error;
+  };
+  std::vector<Case> cases = {
+      {server.url("/json"), kQuick, true, 200, kJson, ""},
+      {server.url("/to-json"), kQuick, true, 200, kJson, ""},
+      {server.url("/exact"), kQuick, true, 200, std::string(kCap, 'x'), ""},
+      {server.url("/missing"), kQuick, false, 404, "", "HTTP status 404"},
+      {server.url("/big"), kQuick, false, 200, "", "body over 1048576 bytes"},
+      {server.url("/big-unsized"), kQuick, false, 200, "", "body over 1048576 bytes"},
+      {server.url("/json?cap"), small, false, 200, "", "body over"},
+      {server.url("/short"), kQuick, false, 200, "", "partial file"},
+      {server.url("/close"), kQuick, false, 0, "", "Server returned nothing"},
+      {server.url("/stall"), stall, false, 0, "", "too slow"},
+      {server.url("/drip"), drip, false, 200, "", "Operation timed out"},
+      {server.url("/to-file"), kQuick, false, 302, "", "Unsupported protocol"},
+      {refused, kQuick, false, 0, "", "Couldn't connect"},
+      {"", kQuick, false, 0, "", "empty URL"},
+      {"http://[127.0.0.1/json", kQuick, false, 0, "", "malformed URL"},
+      {"127.0.0.1:" + port + "/json", kQuick, false, 0, "", "malformed URL"},
+      {"ftp://127.0.0.1:" + port + "/json", kQuick, false, 0, "", "Unsupported protocol"},
+      {"file://" TEST_FIXTURES "/view/board.csb", kQuick, false, 0, "", "Unsupported protocol"},
+  };
+
+  // All at once: they must not hold each other up either.
+  std::vector<Call> calls(cases.size());
+  for (size_t i = 0; i < cases.size(); ++i)
+    HttpClient::instance().get(cases[i].url, "Get Response", record(calls[i]), cases[i].limits);
+  auto allDone = [&] {
+    return std::all_of(calls.begin(), calls.end(), [](const Call& c) { return c.calls > 0; });
+  };
+  EXPECT_TRUE(std::none_of(calls.begin(), calls.end(), [](const Call& c) { return c.calls; }))
+      << "a callback ran inside get()";
+  EXPECT_EQ(HttpClient::instance().pending(), cases.size());
+  ASSERT_TRUE(framesUntil(allDone));
+  settle();
+
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    const HttpResponse& r = calls[i].response;
+    SCOPED_TRACE("url '" + c.url + "': " + r.error);
+    EXPECT_EQ(calls[i].calls, 1);
+    EXPECT_TRUE(calls[i].onMainThread);
+    EXPECT_EQ(r.url, c.url);
+    EXPECT_EQ(r.tag, "Get Response");
+    EXPECT_EQ(r.succeeded, c.succeeded);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_TRUE(r.body == c.body) << "body of " << r.body.size() << " bytes";
+    if (c.error.empty()) {
+      EXPECT_EQ(r.error, "");
+    } else {
+      EXPECT_NE(r.error.find(c.error), std::string::npos);
+    }
+    EXPECT_EQ(failureLines(c.url), c.succeeded ? 0 : 1);
+    EXPECT_EQ(std::count_if(seen.begin(), seen.end(),
+                            [&](const Observation& o) {
+                              return o.kind == "http" && o.name == c.url &&
+                                     o.detail == "Get Response";
+                            }),
+              1);
+  }
+  EXPECT_EQ(HttpClient::instance().pending(), 0u);
+  close(bound);
+}
+
+TEST_F(HttpTest, FramesKeepRunningWhileAServerStalls) {
+  Call call;
+  HttpClient::instance().get(server.url("/stall"), "Get Response", record(call), kQuick);
+  ASSERT_TRUE(framesUntil([&] { return call.calls > 0; }));
+  // The stall ends by the one-second low-speed limit; frames 5 ms apart fill that second.
+  EXPECT_GT(call.frame, 50u);
+  EXPECT_LT(longestFrame, 50ms) << "a frame waited on the network";
+  EXPECT_TRUE(call.onMainThread);
+  EXPECT_FALSE(call.response.succeeded);
+  EXPECT_NE(call.response.error.find("too slow"), std::string::npos) << call.response.error;
+  EXPECT_TRUE(framesUntil([&] { return server.hangUps() == 1; })) << "the connection stayed open";
+}
+
+TEST_F(HttpTest, ConnectTimeoutOnAFullBacklog) {
+  // Once the accept queue of a listener that never accepts is full, the kernel drops further
+  // connection attempts unanswered, which is what a silent host looks like.
+  int port = 0;
+  int full = loopbackSocket(0, &port);
+  ASSERT_GE(full, 0);
+  std::string url = "http://127.0.0.1:" + std::to_string(port) + "/json";
+  std::vector<int> fillers;
+  for (int i = 0; i < 2; ++i) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    fillers.push_back(fd);
+  }
+  std::this_thread::sleep_for(20ms);
+
+  Call call;
+  HttpClient::Limits limits = kQuick;
+  limits.totalTimeout = 4;
+  HttpClient::instance().get(url, "Get Response", record(call), limits);
+  // Done within two seconds: the half-second connect timeout ended it, not the total one.
+  ASSERT_TRUE(framesUntil([&] { return call.calls > 0; }, 2s));
+  EXPECT_FALSE(call.response.succeeded);
+  EXPECT_EQ(call.response.status, 0);
+  EXPECT_NE(call.response.error.find("Failed to connect"), std::string::npos)
+      << call.response.error;
+  for (int fd : fillers)
+    close(fd);
+  close(full);
+}
+
+TEST_F(HttpTest, CallbacksMayStartRequestsThatCompleteAtALaterPump) {
+  Call first, chained, network;
+  HttpClient::instance().get("", "first", [&](const HttpResponse& r) {
+    record(first)(r);
+    HttpClient::instance().get("", "chained", record(chained));
+    HttpClient::instance().get(server.url("/json"), "network", record(network));
+  });
+  ASSERT_TRUE(framesUntil([&] { return network.calls > 0 && chained.calls > 0; }));
+  EXPECT_EQ(first.calls, 1);
+  EXPECT_EQ(chained.calls, 1);
+  EXPECT_GT(chained.frame, first.frame);
+  EXPECT_TRUE(network.response.succeeded) << network.response.error;
+  EXPECT_EQ(network.response.body, kJson);
+}
+
+TEST_F(HttpTest, CancelAllFromACallbackDropsTheRestWithoutCallingBack) {
+  Call stalled, cancelling, later;
+  HttpClient::instance().get(server.url("/stall"), "stalled", record(stalled), kQuick);
+  ASSERT_TRUE(framesUntil([&] { return server.stalls() == 1; }));
+  HttpClient::instance().get("", "cancelling", [&](const HttpResponse& r) {
+    record(cancelling)(r);
+    HttpClient::instance().cancelAll();
+  });
+  HttpClient::instance().get("", "later", record(later));  // finished in the same pump
+  frames(1);
+  EXPECT_EQ(cancelling.calls, 1);
+  EXPECT_EQ(HttpClient::instance().pending(), 0u);
+  // The stalled connection is closed, not merely forgotten.
+  ASSERT_TRUE(framesUntil([&] { return server.hangUps() == 1; }));
+  settle();
+  EXPECT_EQ(stalled.calls, 0);
+  EXPECT_EQ(later.calls, 0);
+}
+
+TEST_F(HttpTest, DirectorResetDropsPendingRequests) {
+  Call call;
+  HttpClient::instance().get(server.url("/stall"), "Get Response", record(call), kQuick);
+  ASSERT_TRUE(framesUntil([&] { return server.stalls() == 1; }));
+  Director::instance().reset();
+  EXPECT_EQ(HttpClient::instance().pending(), 0u);
+  ASSERT_TRUE(framesUntil([&] { return server.hangUps() == 1; }));
+  EXPECT_EQ(call.calls, 0);
+}
+
+}  // namespace
