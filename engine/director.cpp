@@ -17,6 +17,12 @@ Director& Director::instance() {
   return d;
 }
 
+void Director::setDesignResolution(Size size, ResolutionPolicy policy) {
+  if (size == kDesignSize && policy == ResolutionPolicy::ExactFit) return;
+  log("director: only 640 x 960 exact fit is drawn; asked for %.0f x %.0f", size.width,
+      size.height);
+}
+
 void Director::setFrameSize(int w, int h) {
   frameW_ = std::max(1, w);
   frameH_ = std::max(1, h);
@@ -207,6 +213,7 @@ void Director::reset() {
   HttpClient::instance().cancelAll();
   EventDispatcher::instance().removeAllListeners();
   EventDispatcher::instance().cancelClaims();
+  view_.clear();
   animating_ = true;
   ended_ = false;
   exitCode_ = 0;

@@ -26,6 +26,14 @@ class Director {
   static Director& instance();
 
   // --- view ---
+  // The drawing surface's name; none until the game (or a host) creates it.
+  bool hasView() const { return !view_.empty(); }
+  void createView(const std::string& name) { view_ = name; }
+  const std::string& viewName() const { return view_; }
+  // The engine draws only 640 x 960 stretched to fit (x and y each on its own); another request
+  // is logged and the fixed design stays.
+  enum class ResolutionPolicy { ExactFit, Other };
+  void setDesignResolution(Size size, ResolutionPolicy policy);
   void setFrameSize(int widthPixels, int heightPixels);
   int frameWidth() const { return frameW_; }
   int frameHeight() const { return frameH_; }
@@ -39,6 +47,7 @@ class Director {
   void setFrameInterval(float seconds) { interval_ = seconds; }
   float frameInterval() const { return interval_; }
   void setDisplayStats(bool on) { stats_ = on; }
+  bool isDisplayingStats() const { return stats_; }
 
   // --- scenes ---
   void runWithScene(Scene* scene);
@@ -100,6 +109,7 @@ class Director {
   void enterScene(Scene* scene);
   void finishCapture();
 
+  std::string view_;
   int frameW_ = 640, frameH_ = 960;
   float interval_ = 1.0f / 30;
   bool stats_ = false;

@@ -140,7 +140,21 @@ void Renderer::draw(Node* scene, int veilOpacity) {
 }
 
 void Renderer::present() {
+  if (overlay_) overlay_(*this);
   if (!ownSurface_) SDL_RenderPresent(sdl_);
+}
+
+void Renderer::drawBanner(int heightPixels, uint32_t rgb, const std::string& label) {
+  if (heightPixels <= 0) return;
+  float sx = 1, sy = 1;
+  SDL_RenderGetScale(sdl_, &sx, &sy);
+  SDL_RenderSetScale(sdl_, 1, 1);
+  int h = std::min(heightPixels, height_);
+  SDL_Rect strip{0, 0, width_, h};
+  if (SDL_Texture* look = greyboxes_->get(width_, h, rgb, label)) {
+    SDL_RenderCopy(sdl_, look, nullptr, &strip);
+  }
+  SDL_RenderSetScale(sdl_, sx, sy);
 }
 
 // Children below zero, then the node, then the rest; a hidden or fully transparent node hides

@@ -3,6 +3,7 @@
 // output differs, stretched once onto it (exact fit: x and y each on its own), because
 // stretching every sprite costs several times more with the software renderer.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,8 +34,13 @@ class Renderer {
   // Clears to black, draws the scene (or nothing when null) and a black veil of the given
   // opacity (0..255) over it, then leaves the result in the output.
   void draw(Node* scene, int veilOpacity);
-  // Shows the output (windows only; a software surface needs nothing).
+  // Draws the overlay over the finished frame and shows the output (a software surface needs no
+  // showing). Captures are taken before this, so the overlay is never in a photograph.
   void present();
+  // What the platform side shows over the game (its banner), drawn in output pixels.
+  void setOverlay(std::function<void(Renderer&)> overlay) { overlay_ = std::move(overlay); }
+  // A labelled strip across the top of the output, `heightPixels` high.
+  void drawBanner(int heightPixels, uint32_t rgb, const std::string& label);
   // Writes the output as it was last drawn to a PNG file of the output's pixel size; false with
   // a reason when it cannot. The file appears under its name only once it is complete.
   bool savePng(const std::string& path, std::string* error) const;
@@ -77,6 +83,7 @@ class Renderer {
   SDL_Texture* dot_ = nullptr;         // white soft dot, tinted per draw
   int width_ = 0, height_ = 0;
   std::unique_ptr<GreyboxCache> greyboxes_;
+  std::function<void(Renderer&)> overlay_;
   std::vector<Item> items_;  // reused from frame to frame
 };
 

@@ -23,13 +23,15 @@ int runHeadless(const Options& o) {
   director.setRenderer(renderer.get());
   int result = kScenarioError;
   {
-    Session session(o, true);
+    Session session(o, true, o.bannerHeight);
+    renderer->setOverlay([&session](engine::Renderer& r) { session.platform().drawOverlay(r); });
     if (session.ok() && session.launch()) {
       director.mainLoop(director.frameInterval());  // the first frame shows the first scene
       Runner runner(script, {renderer.get(), o.shots, &session.events(), nullptr, nullptr});
       result = runner.run();
     }
   }
+  renderer->setOverlay(nullptr);
   director.setRenderer(nullptr);
   return result;
 }

@@ -219,6 +219,7 @@ bool Runner::step(const Command& c) {
       std::string why = "no renderer";
       if (!setup_.renderer) return error(c, "cannot write " + path + ": " + why);
       Director::instance().render();
+      setup_.renderer->present();  // what the player sees, the platform's banner included
       if (!setup_.renderer->savePng(path, &why))
         return error(c, "cannot write " + path + ": " + why);
       return true;

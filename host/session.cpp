@@ -9,9 +9,12 @@
 #include "engine/director.h"
 #include "engine/files.h"
 #include "engine/observer.h"
+#include "engine/platform.h"
 #include "engine/random.h"
 #include "engine/settings.h"
 #include "engine/texture.h"
+#include "game/app/AppDelegate.h"
+#include "game/framework/NativeBridge.h"
 #include "host/viewer.h"
 
 namespace host {
@@ -21,7 +24,7 @@ const char* const kSearchPaths[] = {"Armature", "misc",      "scenes", "sounds",
                                     "starsPop", "promotion", "res"};
 }
 
-Session::Session(const Options& o, bool silent) : options_(o) {
+Session::Session(const Options& o, bool silent, int bannerHeight) : options_(o) {
   if (o.data.empty()) {
     char pattern[] = "/tmp/atelier-XXXXXX";
     if (char* made = mkdtemp(pattern)) tempDir_ = made;
@@ -45,6 +48,9 @@ Session::Session(const Options& o, bool silent) : options_(o) {
   engine::setObserver([this, &director](const engine::Observation& ob) {
     events_.record(ob, director.frames(), director.time());
   });
+  platform_ = std::make_unique<platform::DesktopPlatform>(bannerHeight, dataDir_);
+  setPlatformMethod([p = platform_.get()](const std::string& text) { p->receive(text); });
+  engine::setPlatformEntry([](const std::string& text) { CPPNativeCallHandler(text.c_str()); });
 }
 
 Session::~Session() {
@@ -52,6 +58,8 @@ Session::~Session() {
   engine::Audio::instance().close();
   engine::TextureCache::instance().clear();
   engine::setObserver(nullptr);
+  setPlatformMethod(nullptr);
+  engine::setPlatformEntry(nullptr);
   engine::Settings::shared().close();
   if (!tempDir_.empty()) {
     std::error_code ec;
@@ -61,7 +69,8 @@ Session::~Session() {
 
 bool Session::launch() {
   if (options_.view.empty()) {
-    std::fprintf(stderr, "atelier: the game is not part of this build yet; use --view FILE\n");
+    if (createApplication()->applicationDidFinishLaunching()) return true;
+    std::fprintf(stderr, "atelier: the game did not start (see the log above)\n");
     return false;
   }
   for (const char* p : kSearchPaths)

@@ -6,6 +6,7 @@
 
 #include "host/event_log.h"
 #include "host/options.h"
+#include "platform/desktop/DesktopPlatform.h"
 
 namespace host {
 
@@ -14,7 +15,8 @@ class Session {
   // Sets up content, data folder (a fresh temporary one when none is given), settings, seed and
   // the event log. ok() says whether the event file could be opened.
   // A silent session (headless) opens no sound device; audio calls are still observed.
-  Session(const Options& options, bool silent);
+  // bannerHeight: what the platform side reports for the banner (-1: it never answers).
+  Session(const Options& options, bool silent, int bannerHeight);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -25,12 +27,15 @@ class Session {
   // Runs the first scene: the viewer's for --view, else the game's. False (with a line on
   // stderr) when there is nothing to run.
   bool launch();
+  // The other end of the game's message bridge.
+  platform::DesktopPlatform& platform() { return *platform_; }
 
  private:
   const Options& options_;
   std::string tempDir_;
   std::string dataDir_;
   EventLog events_;
+  std::unique_ptr<platform::DesktopPlatform> platform_;
   bool ok_ = true;
 };
 

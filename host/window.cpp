@@ -35,6 +35,7 @@ class Window {
   void frame();
   bool closed() const { return closed_; }
   engine::Renderer* renderer() const { return renderer_.get(); }
+  int height() const { return renderer_ ? renderer_->outputHeight() : 0; }
 
  private:
   void handle(const SDL_Event& e);
@@ -212,7 +213,11 @@ int runWindow(const Options& o) {
   engine::setUrlOpener([&urls](const std::string& url) { return urls.open(url); });
   int result = 0;
   {
-    Session session(o, false);
+    // A phone's banner is about a tenth of its height; the window stands in for one.
+    int banner = o.bannerHeight >= 0 ? o.bannerHeight : std::max(50, window.height() / 10);
+    Session session(o, false, banner);
+    window.renderer()->setOverlay(
+        [&session](engine::Renderer& r) { session.platform().drawOverlay(r); });
     if (!session.ok() || !session.launch()) {
       result = kScenarioError;
     } else if (!o.scenario.empty()) {
@@ -226,6 +231,7 @@ int runWindow(const Options& o) {
       result = director.hasEnded() ? director.exitCode() : 0;
     }
   }
+  window.renderer()->setOverlay(nullptr);
   engine::setUrlOpener(nullptr);
   return result;
 }

@@ -1,0 +1,13 @@
+#pragma once
+// The root of every screen: makes room at the top of the screen for the platform side's banner
+// by squeezing the screen's layer vertically toward the bottom edge.
+#include "engine/layer.h"
+
+class loadBanner : public engine::Layer {
+ public:
+  // Squeezes `layer` when the banner's height is known, else asks for the banner when allowed.
+  void setSceneScale(engine::Layer* layer);
+
+  // The layer most recently passed while a banner request is outstanding (not owned).
+  engine::Layer* bannerLayer = nullptr;
+};
