@@ -36,5 +36,11 @@ check "headless without a scenario" 2 "--headless needs --scenario" -- "$bin" --
 check "unbuildable view" 2 "cannot show" -- \
   "$bin" --headless --scenario "$here/fails.scn" --view "$here/fails.scn"
 
+data=$(mktemp -d)
+check "first launch" 0 "" -- "$bin" --headless --scenario "$here/first_run.scn" --data "$data"
+check "second launch on the same data" 0 "" -- \
+  "$bin" --headless --scenario "$here/second_run.scn" --data "$data"
+rm -rf "$data"
+
 echo "$((total - failures)) passed, $failures failed"
 [[ $failures -eq 0 ]]
