@@ -20,6 +20,7 @@
 #include "engine/files.h"
 #include "engine/greybox.h"
 #include "engine/log.h"
+#include "engine/particles.h"
 #include "engine/renderer.h"
 #include "engine/scene.h"
 #include "engine/scheduler.h"
@@ -37,6 +38,18 @@ constexpr float kSwing = 12;  // points each sprite drifts to the side and back
 const char* const kEngine = "EngineFrame";
 const char* const kRaw = "RawSdlFrame";
 const char* const kRawCopies = "RawSdlCopiesFrame";
+const char* const kParticles = "ParticlesFrame";
+// The continuous effects first; the bursts are restarted whenever they stop.
+const char* const kParticleFiles[] = {
+    "particles/click.plist",
+    "particles/moveParticle.plist",
+    "particles/explosionNew.plist",
+    "particles/itemExplosion.plist",
+    "particles/dressExplosion4.plist",
+    "particles/dressExplosion2.plist",
+    "particles/successSparkle_fullScreen.plist",
+    "particles/firsrtsceneCompletion.plist",
+};
 
 // A 64 x 64 picture (a disc on a clear ground) in a folder of its own, set as the content root.
 class Content {
@@ -177,6 +190,47 @@ void EngineFrame(benchmark::State& state) {
   scene->onExit();
 }
 
+// The bench screen with eight of the game's effects playing over it: the finger sparkle and the
+// trail circling the screen, the bursts going off again as soon as each stops emitting.
+void ParticlesFrame(benchmark::State& state) {
+  Content content;
+  RefPtr<Scene> scene = busyScene();
+  std::vector<RefPtr<ParticleSystem>> systems;
+  for (const char* file : kParticleFiles) {
+    RefPtr<ParticleSystem> s = ParticleSystem::create(std::string(ATELIER_ASSETS "/") + file);
+    if (s->config().maxParticles == 0) return state.SkipWithError(file);
+    s->setPosition(slot(static_cast<int>(systems.size()) * 37 + 20));
+    scene->addChild(s.get(), 10);
+    systems.push_back(s);
+  }
+  scene->onEnter();
+  auto renderer = Renderer::createSoftware(kWidth, kHeight);
+  float t = 0;
+  auto frame = [&] {
+    t += kFrame;
+    Vec2 finger{320 + 200 * std::cos(t * 2), 480 + 300 * std::sin(t * 3)};
+    systems[0]->setPosition(finger);
+    systems[1]->setPosition(finger + Vec2{-30, -30});
+    for (auto& s : systems) {
+      if (!s->isActive()) s->resetSystem();
+    }
+    Scheduler::instance().update(kFrame);
+    renderer->draw(scene.get(), 0);
+    SDL_RenderFlush(renderer->sdl());
+  };
+  for (int i = 0; i < 60; ++i)  // the continuous effects fill up
+    frame();
+  size_t live = 0;
+  for (auto _ : state) {
+    frame();
+    for (auto& s : systems)
+      live += s->particleCount();
+  }
+  state.counters["particles"] =
+      benchmark::Counter(static_cast<double>(live), benchmark::Counter::kAvgIterations);
+  scene->onExit();
+}
+
 // The headless host's frame on the same screen: the director's whole frame at 1/30 s.
 void HeadlessFrame(benchmark::State& state) {
   Content content;
@@ -224,6 +278,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 BENCHMARK(EngineFrame)->Name(kEngine)->Unit(benchmark::kMillisecond);
+BENCHMARK(ParticlesFrame)->Name(kParticles)->Unit(benchmark::kMillisecond);
 BENCHMARK(HeadlessFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawSdlFrame)->Name(kRaw)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawSdlCopiesFrame)->Name(kRawCopies)->Unit(benchmark::kMillisecond);
@@ -240,6 +295,9 @@ int main(int argc, char** argv) {
       std::printf("%s / %s: %.3f ms / %.3f ms = %.2fx\n", kEngine, raw, engine, bare,
                   engine / bare);
   }
+  if (double particles = reporter.time(kParticles); engine > 0 && particles > 0)
+    std::printf("%s / %s: %.3f ms / %.3f ms = %.2fx\n", kParticles, kEngine, particles, engine,
+                particles / engine);
   if (double headless = reporter.time("HeadlessFrame"); headless > 0)
     std::printf("headless: %.1f simulated seconds per second (%.3f ms a frame)\n",
                 (kFrame * 1e3) / headless, headless);

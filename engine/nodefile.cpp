@@ -13,6 +13,7 @@
 #include "engine/files.h"
 #include "engine/jsonfile.h"
 #include "engine/log.h"
+#include "engine/particles.h"
 #include "engine/sprite.h"
 
 namespace engine {
@@ -21,10 +22,11 @@ namespace {
 // Deep enough for any real screen, shallow enough to stop a runaway chain early.
 constexpr size_t kMaxEmbedDepth = 16;
 
-// Particle systems are not built yet: a particle node is a plain node that holds its place,
-// name and fields in the tree. This is the one place to build the real system from `file`.
-RefPtr<Node> makeParticleNode(const std::string& /*file*/) {
-  return Node::create();
+// A particle file that is missing or broken is logged and gives an empty system, the way a
+// missing picture gives a greybox: the screen still builds. The system emits as soon as it
+// enters the running scene; code that wants it quiet stops it.
+RefPtr<Node> makeParticleNode(const std::string& file) {
+  return ParticleSystem::create(file);
 }
 
 // Every field a node may give, read and checked before anything is built.

@@ -245,6 +245,45 @@ void Renderer::drawDot(Vec2 centre, float radius, uint32_t rgb, const Affine& to
   drawImage(dotTexture(), {2 * radius, 2 * radius}, corner, opacity, rgb);
 }
 
+void Renderer::drawQuads(Texture* texture, const BatchQuad* quads, size_t count,
+                         const Affine& toDesign, float opacity, bool additive) {
+  SDL_Texture* image = texture ? texture->forRenderer(sdl_) : dotTexture();
+  if (!image || count == 0 || toAlpha(opacity) == 0) return;
+  vertices_.clear();
+  indices_.clear();
+  Affine toPixels = kDesignToPixels * toDesign;
+  for (size_t i = 0; i < count; ++i)
+    addQuad(quads[i], toPixels, opacity, texture != nullptr);
+  if (vertices_.empty()) return;
+  SDL_SetTextureBlendMode(image, additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+  SDL_RenderGeometry(sdl_, image, vertices_.data(), static_cast<int>(vertices_.size()),
+                     indices_.data(), static_cast<int>(indices_.size()));
+  SDL_SetTextureBlendMode(image, SDL_BLENDMODE_BLEND);  // shared with sprites and drawDot
+}
+
+// Four corners (top left first, clockwise on screen) and the two triangles over them.
+void Renderer::addQuad(const BatchQuad& q, const Affine& toPixels, float opacity, bool turns) {
+  uint8_t alpha = toAlpha((q.rgba & 0xff) / 255.0f * opacity);
+  if (alpha == 0 || q.size <= 0) return;
+  float half = q.size / 2;
+  Vec2 right{half, 0}, up{0, half};
+  if (turns && q.rotation != 0) {
+    Affine turn = Affine::rotation(q.rotation);
+    right = turn.apply(right), up = turn.apply(up);
+  }
+  Affine linear = toPixels;
+  linear.tx = linear.ty = 0;
+  Vec2 c = toPixels.apply(q.centre), r = linear.apply(right), u = linear.apply(up);
+  SDL_Color color = toColor(q.rgba >> 8, alpha);
+  int first = static_cast<int>(vertices_.size());
+  Vec2 corners[4] = {c - r + u, c + r + u, c + r - u, c - r - u};
+  static constexpr float kU[4] = {0, 1, 1, 0}, kV[4] = {0, 0, 1, 1};
+  for (int k = 0; k < 4; ++k)
+    vertices_.push_back({{corners[k].x, corners[k].y}, color, {kU[k], kV[k]}});
+  for (int k : {0, 1, 2, 0, 2, 3})
+    indices_.push_back(first + k);
+}
+
 SDL_Texture* Renderer::dotTexture() {
   if (dot_) return dot_;
   if (SDL_Surface* painted = paintDot()) {

@@ -13,12 +13,21 @@
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
+struct SDL_Vertex;
 
 namespace engine {
 
 class GreyboxCache;
 class Node;
 class Texture;
+
+// One square of a batch drawn by Renderer::drawQuads, in the batch's space.
+struct BatchQuad {
+  Vec2 centre;
+  float size = 0;      // side, in points
+  float rotation = 0;  // degrees, clockwise; ignored for soft dots, which look the same turned
+  uint32_t rgba = 0;   // tint and alpha, 0xRRGGBBAA
+};
 
 class Renderer {
  public:
@@ -62,6 +71,11 @@ class Renderer {
   void drawRect(Size size, uint32_t rgb, const Affine& toDesign, float opacity);
   // A round dot of this colour, solid at its centre and fading out towards its radius.
   void drawDot(Vec2 centre, float radius, uint32_t rgb, const Affine& toDesign, float opacity);
+  // Many squares showing one picture (or, when it is null, the soft dot of drawDot) in one SDL
+  // call, each tinted by its colour and faded by its alpha times `opacity`. Additive squares
+  // add their light to what is under them instead of covering it.
+  void drawQuads(Texture* texture, const BatchQuad* quads, size_t count, const Affine& toDesign,
+                 float opacity, bool additive);
 
  private:
   struct Item {
@@ -75,6 +89,7 @@ class Renderer {
   void drawVeil(int opacity);
   void drawImage(SDL_Texture* texture, Size size, const Affine& toDesign, float opacity,
                  uint32_t tint);
+  void addQuad(const BatchQuad& quad, const Affine& toPixels, float opacity, bool turns);
   SDL_Texture* dotTexture();
 
   SDL_Renderer* sdl_ = nullptr;
@@ -84,7 +99,9 @@ class Renderer {
   int width_ = 0, height_ = 0;
   std::unique_ptr<GreyboxCache> greyboxes_;
   std::function<void(Renderer&)> overlay_;
-  std::vector<Item> items_;  // reused from frame to frame
+  std::vector<Item> items_;           // reused from frame to frame
+  std::vector<SDL_Vertex> vertices_;  // drawQuads' buffers, reused likewise
+  std::vector<int> indices_;
 };
 
 }  // namespace engine

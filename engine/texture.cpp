@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <cstdint>
 #include <unordered_set>
 
 #include "engine/files.h"
@@ -28,11 +29,26 @@ RefPtr<Texture> Texture::load(const std::string& fullPath) {
     log("texture: cannot read %s: %s", fullPath.c_str(), IMG_GetError());
     return nullptr;
   }
+  return adopt(decoded, fullPath);
+}
+
+RefPtr<Texture> Texture::loadFromMemory(const void* data, size_t size, const std::string& name) {
+  SDL_RWops* in = size <= INT32_MAX ? SDL_RWFromConstMem(data, static_cast<int>(size)) : nullptr;
+  SDL_Surface* decoded = in ? IMG_Load_RW(in, 1) : nullptr;
+  if (!decoded) {
+    log("texture: cannot read %s: %s", name.c_str(), in ? IMG_GetError() : "too large");
+    return nullptr;
+  }
+  return adopt(decoded, name);
+}
+
+// Takes the decoded surface over.
+RefPtr<Texture> Texture::adopt(SDL_Surface* decoded, const std::string& name) {
   // The software renderer blits fastest when the picture matches its own ARGB output.
   SDL_Surface* converted = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(decoded);
   if (!converted) {
-    log("texture: cannot convert %s: %s", fullPath.c_str(), SDL_GetError());
+    log("texture: cannot convert %s: %s", name.c_str(), SDL_GetError());
     return nullptr;
   }
   RefPtr<Texture> t(new Texture);

@@ -1,6 +1,7 @@
 #pragma once
 // Pictures loaded from disk, shared by every sprite that shows them. A texture keeps its decoded
 // pixels and uploads them to a renderer the first time it is drawn there.
+#include <cstddef>
 #include <string>
 #include <unordered_map>
 
@@ -17,6 +18,8 @@ class Texture : public Ref {
   ~Texture() override;
   // Decodes the file; null (with one log line naming the file and the reason) when it cannot.
   static RefPtr<Texture> load(const std::string& fullPath);
+  // The same for a picture file's bytes held in memory; `name` says where they came from.
+  static RefPtr<Texture> loadFromMemory(const void* data, size_t size, const std::string& name);
   int width() const { return width_; }
   int height() const { return height_; }
   SDL_Surface* surface() const { return surface_; }
@@ -29,6 +32,7 @@ class Texture : public Ref {
 
  private:
   Texture() = default;
+  static RefPtr<Texture> adopt(SDL_Surface* decoded, const std::string& name);
   void dropUpload();
 
   SDL_Surface* surface_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/particles.h"
 #include "engine/sprite.h"
 #include "tests/unit/temp_content.h"
 
@@ -17,6 +18,8 @@ Node* find(const RefPtr<Node>& root, const char* name) {
 
 TEST(NodeFile, BuildsTheTreeWithItsFieldsAndDefaults) {
   TempContent content;
+  content.write("particles/pop.plist",
+                "<plist><dict><key>speed</key><real>3</real></dict></plist>");
   content.write("room.csb", R"({ "root": { "name": "root", "size": [640, 960], "children": [
       { "name": "btn0", "type": "sprite", "image": "room/btn0.png", "position": [60, 700],
         "size": [90, 90], "color": "#f4a3c0", "label": "duster" },
@@ -58,8 +61,9 @@ TEST(NodeFile, BuildsTheTreeWithItsFieldsAndDefaults) {
   EXPECT_TRUE(cup->isVisible());
   EXPECT_EQ(cup->opacity(), 255);
 
-  Node* particle = find(root, "part1");
-  EXPECT_EQ(dynamic_cast<Sprite*>(particle), nullptr);
+  auto* particle = dynamic_cast<ParticleSystem*>(find(root, "part1"));
+  ASSERT_NE(particle, nullptr);
+  EXPECT_EQ(particle->config().speed, 3);
   EXPECT_FALSE(particle->isVisible());
   EXPECT_EQ(particle->position(), (Vec2{5, 6}));
   EXPECT_TRUE(particle->children().empty()) << "a particle's file is not a node file";
