@@ -1,6 +1,18 @@
 #include "game/scenes/levels/Levels.h"
 
+namespace {
+LevelSceneFactory& standIn() {
+  static LevelSceneFactory factory;
+  return factory;
+}
+}  // namespace
+
+void setLevelSceneFactory(LevelSceneFactory factory) {
+  standIn() = std::move(factory);
+}
+
 engine::RefPtr<engine::Scene> createLevelScene(int n) {
+  if (standIn()) return standIn()(n);
   switch (n) {
     default:
       return nullptr;  // each level's createScene() is listed here as it lands
