@@ -42,5 +42,18 @@ check "second launch on the same data" 0 "" -- \
   "$bin" --headless --scenario "$here/second_run.scn" --data "$data"
 rm -rf "$data"
 
+# A photograph is the screen at its pixel size, and the platform side copies it into the gallery.
+data=$(mktemp -d)
+check "photograph" 0 "" -- "$bin" --headless --scenario "$here/photo.scn" --data "$data" --size 480x720
+size=$(identify -format "%wx%h" "$data/GalleryImageName.png" 2>/dev/null)
+total=$((total + 1))
+if [[ "$size" == "480x720" ]] && ls "$data"/gallery/photo-*.png >/dev/null 2>&1; then
+  echo "ok   photograph written at 480x720 and copied into the gallery"
+else
+  failures=$((failures + 1))
+  echo "FAIL photograph: size '$size', gallery: $(ls "$data/gallery" 2>&1)"
+fi
+rm -rf "$data"
+
 echo "$((total - failures)) passed, $failures failed"
 [[ $failures -eq 0 ]]

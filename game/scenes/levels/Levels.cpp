@@ -1,5 +1,7 @@
 #include "game/scenes/levels/Levels.h"
 
+#include "game/scenes/levels/GamePlaySceneCat.h"
+
 namespace {
 LevelSceneFactory& standIn() {
   static LevelSceneFactory factory;
@@ -14,6 +16,8 @@ void setLevelSceneFactory(LevelSceneFactory factory) {
 engine::RefPtr<engine::Scene> createLevelScene(int n) {
   if (standIn()) return standIn()(n);
   switch (n) {
+    case 7:
+      return GamePlaySceneCat::createScene();
     default:
       return nullptr;  // each level's createScene() is listed here as it lands
   }

@@ -1,0 +1,212 @@
+#include "game/scenes/levels/GamePlaySceneCat.h"
+
+#include "engine/actions.h"
+#include "engine/random.h"
+#include "engine/settings.h"
+#include "game/app/SettingsKeys.h"
+
+namespace {
+
+// Per category: the target's path under "cat", the arrival sound and burst, the reaction and
+// how long it lasts before the cat breathes again.
+struct Category {
+  std::initializer_list<const char*> path;
+  const char* sound;
+  const char* burst;
+  const char* reaction;
+  float back;
+};
+const Category kCategories[] = {
+    {{"mainBone", "dress"},
+     "sounds/cat-sound/0.mp3",
+     "particles/dressExplosion3.plist",
+     "ani1",
+     1.25f},
+    {{"mainBone", "faceBone", "cap"},
+     "sounds/cat-sound/1.mp3",
+     "particles/dressExplosion4.plist",
+     "ani2",
+     1.25f},
+    {{"mainBone", "faceBone", "necklace"},
+     "sounds/cat-sound/cat.mp3",
+     "particles/dressExplosion2.plist",
+     "ani3",
+     1.25f},
+    {{"bone"}, "sounds/cat-sound/0.mp3", "particles/itemExplosion.plist", "ani5", 1.25f},
+    {{"mainBone", "tailBone", "deco"},
+     "sounds/cat-sound/1.mp3",
+     "particles/dressExplosion4.plist",
+     "ani4",
+     4.0f},
+};
+constexpr int kCategoryCount = 5;
+
+engine::Node* under(engine::Node* n, std::initializer_list<const char*> path) {
+  for (const char* name : path)
+    n = n ? n->childByName(name) : nullptr;
+  return n;
+}
+
+void play(engine::Timeline* timeline, const char* animation, bool loop) {
+  if (timeline) timeline->play(animation, loop);
+}
+
+}  // namespace
+
+engine::RefPtr<engine::Scene> GamePlaySceneCat::createScene() {
+  auto layer = create();
+  if (!layer) return nullptr;
+  auto scene = engine::Scene::create();
+  scene->addChild(layer.get());
+  return scene;
+}
+
+engine::RefPtr<GamePlaySceneCat> GamePlaySceneCat::create() {
+  return engine::createInit<GamePlaySceneCat>();
+}
+
+bool GamePlaySceneCat::init() {
+  if (!loadAd::init()) return false;
+  LevelSkeleton::Setup setup;
+  setup.nodeFile = "Cat.csb";
+  setup.rowChrome = true;
+  setup.captureHidden = {"grid", "btn0", "btn1", "btn2", "btn3", "btn4"};
+  setup.screenShotDone = [this](bool ok, const std::string& path) { onScreenShot2(ok, path); };
+  if (!skeleton.create(setup)) return false;
+  buildContent();
+  buildGrid();
+  setSceneScale(this);
+  return true;
+}
+
+void GamePlaySceneCat::buildContent() {
+  engine::Node* cat = skeleton.find({"cat"});
+  catTimeline = skeleton.attachTimeline(cat, "catSkeleton.csb");
+  play(catTimeline, "breathing", true);
+  engine::Node* popup = skeleton.find({"popup"});
+  popupTimeline = skeleton.attachTimeline(popup, "catPopup.csb");
+  girlTimeline = skeleton.attachTimeline(under(popup, {"girl"}), "measurementGirl.csb");
+  play(girlTimeline, "Breathing", true);
+}
+
+void GamePlaySceneCat::buildGrid() {
+  ItemGrid::Setup g;
+  g.grid = skeleton.find({"grid"});
+  g.upName = "up";
+  g.downName = "down";
+  engine::Node* cat = skeleton.find({"cat"});
+  for (int c = 0; c < kCategoryCount; ++c) {
+    g.tabs.push_back(skeleton.find({("btn" + std::to_string(c)).c_str()}));
+    g.targets.push_back(dynamic_cast<engine::Sprite*>(under(cat, kCategories[c].path)));
+  }
+  g.categoryCount = kCategoryCount;
+  g.pageCount = 4;
+  g.slotsPerPage = 3;
+  g.slotPositions = {{82.16f, 73.68f}, {260.25f, 73.68f}, {415.81f, 73.68f}};
+  g.folderPrefix = "cat/item";
+  grid.build(*this, g);
+  grid.gridTabsEnabled = true;
+  skeleton.attach(grid);
+}
+
+void GamePlaySceneCat::onEnter() {
+  skeleton.enter();
+  loadAd::onEnter();
+}
+
+// The girl comes in and talks, then the five tabs come in: 6 s in all. Nothing is stopped first.
+void GamePlaySceneCat::onEnterTransitionDidFinish() {
+  loadAd::onEnterTransitionDidFinish();
+  playEffect("sounds/pop_up_open.mp3");
+  play(skeleton.mainTimeline, "girlCome", false);
+  auto step = [this](auto fn) { return engine::call(fn); };
+  runAction(engine::sequence({engine::delay(0.67f), step([this] {
+                                playEffect("sounds/pop_up_open.mp3");
+                                play(popupTimeline, "popupCome", false);
+                                playEffect("sounds/popup/13.mp3");
+                                play(girlTimeline, "speaking", true);
+                              }),
+                              engine::delay(4.0f), step([this] {
+                                playEffect("sounds/pop_up_close.mp3");
+                                play(popupTimeline, "popupBack", false);
+                                play(girlTimeline, "Breathing", true);
+                              }),
+                              engine::delay(0.67f), step([this] {
+                                playEffect("sounds/pop_up_close.mp3");
+                                play(skeleton.mainTimeline, "girlOut", false);
+                              }),
+                              engine::delay(0.67f), step([this] {
+                                playEffect("sounds/pop_up_open.mp3");
+                                play(skeleton.mainTimeline, "buttonCome", false);
+                              })})
+                .get());
+}
+
+bool GamePlaySceneCat::onTouchBegan(const engine::Touch& touch) {
+  if (!skeleton.gateOpen()) return false;
+  if (skeleton.chromeTouch(touch)) return false;
+  int tab = grid.gridTabsEnabled ? grid.tabAt(touch.location) : -1;
+  if (tab >= 0) {
+    grid.selectTab(tab, false);
+    if (grid.setup.grid) grid.setup.grid->setVisible(true);
+    gridFun();
+    return false;
+  }
+  if (grid.pageArrows(touch.location)) return false;
+  if (engine::Sprite* thumb = grid.thumbnailAt(touch.location)) {
+    playEffect("sounds/dressingF/" + std::to_string(engine::random() % 7) + ".mp3");
+    int item = thumb->tag();
+    chosenTexturePath = grid.picture(grid.currentCategory, item);
+    updateTexture(grid.currentCategory, chosenTexturePath, thumb,
+                  grid.setup.targets[grid.currentCategory], item);
+    gridFunOut();
+  }
+  return true;
+}
+
+void GamePlaySceneCat::onTouchMoved(const engine::Touch& touch) {
+  skeleton.touchMoved(touch);
+}
+
+void GamePlaySceneCat::onTouchEnded(const engine::Touch&) {
+  skeleton.touchEnded();
+}
+
+void GamePlaySceneCat::onTouchCancelled(const engine::Touch& touch) {
+  onTouchEnded(touch);
+  skeleton.touchEnded();
+}
+
+void GamePlaySceneCat::gridFun() {
+  grid.gridFun();
+}
+
+void GamePlaySceneCat::updateTexture(int category, const std::string& texturePath,
+                                     engine::Sprite* source, engine::Sprite* target,
+                                     int itemIndex) {
+  grid.flyIn(texturePath, source, target, [=, this](engine::Sprite* flying) {
+    arrive(category, texturePath, target, itemIndex, flying);
+  });
+}
+
+void GamePlaySceneCat::arrive(int category, const std::string& texturePath, engine::Sprite* target,
+                              int item, engine::Sprite* flying) {
+  const Category& c = kCategories[category];
+  target->setVisible(true);
+  playEffect("sounds/dressing/" + std::to_string(engine::random() % 17) + ".mp3");
+  target->setTexture(texturePath);
+  playEffect(c.sound);
+  playEffect("sounds/completion.mp3");
+  engine::Settings::shared().setInt(keys::GirlDressUp[category], item);
+  grid.applied[category] = true;
+  LevelParticles::burst(skeleton.particles.get(c.burst));
+  play(catTimeline, c.reaction, false);
+  runAction(engine::sequence({engine::delay(c.back),
+                              engine::call([this] { play(catTimeline, "breathing", true); })})
+                .get());
+  flying->removeFromParent();
+}
+
+void GamePlaySceneCat::onScreenShot2(bool succeeded, const std::string& path) {
+  skeleton.onScreenShot2(succeeded, path);
+}
