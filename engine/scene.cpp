@@ -36,6 +36,13 @@ RefPtr<Scene> Scene::createWithPhysics() {
   return s;
 }
 
+RefPtr<Scene> Scene::createWith(Node* screen, bool physics) {
+  if (!screen) return nullptr;
+  RefPtr<Scene> s = physics ? createWithPhysics() : create();
+  s->addChild(screen);
+  return s;
+}
+
 std::string Scene::screenName() const {
   for (auto& child : children()) {
     if (auto* layer = dynamic_cast<Layer*>(child.get())) return className(typeid(*layer));

@@ -13,6 +13,9 @@ class Scene : public Node {
   static RefPtr<Scene> create();
   // A scene made "with a physics world": only a flag, nothing simulates.
   static RefPtr<Scene> createWithPhysics();
+  // A scene holding `screen` as its only child; null when there is no screen (its creation
+  // failed), so that a screen's createScene() passes the failure on.
+  static RefPtr<Scene> createWith(Node* screen, bool physics = false);
   bool hasPhysics() const { return physics_; }
 
   // The class name of the scene's first layer child (the screen), or "Scene" without one.

@@ -8,11 +8,7 @@
 #include "game/app/Splash.h"
 
 engine::RefPtr<engine::Scene> Policy::createScene() {
-  auto layer = create();
-  if (!layer) return nullptr;
-  auto scene = engine::Scene::create();
-  scene->addChild(layer.get());
-  return scene;
+  return engine::Scene::createWith(create().get());
 }
 
 engine::RefPtr<Policy> Policy::create() {

@@ -10,11 +10,7 @@
 std::function<engine::RefPtr<engine::Scene>()> Splash::nextScene;
 
 engine::RefPtr<engine::Scene> Splash::createScene() {
-  auto layer = create();
-  if (!layer) return nullptr;
-  auto scene = engine::Scene::create();
-  scene->addChild(layer.get());
-  return scene;
+  return engine::Scene::createWith(create().get());
 }
 
 engine::RefPtr<Splash> Splash::create() {

@@ -27,11 +27,7 @@ void removeListenersOfTree(engine::Node* node) {
 }  // namespace
 
 engine::RefPtr<engine::Scene> GamePlaySceneSelection::createScene() {
-  auto layer = create();
-  if (!layer) return nullptr;
-  auto scene = engine::Scene::create();
-  scene->addChild(layer.get());
-  return scene;
+  return engine::Scene::createWith(create().get());
 }
 
 engine::RefPtr<GamePlaySceneSelection> GamePlaySceneSelection::create() {

@@ -54,11 +54,7 @@ void play(engine::Timeline* timeline, const char* animation, bool loop) {
 }  // namespace
 
 engine::RefPtr<engine::Scene> GamePlaySceneCat::createScene() {
-  auto layer = create();
-  if (!layer) return nullptr;
-  auto scene = engine::Scene::create();
-  scene->addChild(layer.get());
-  return scene;
+  return engine::Scene::createWith(create().get());
 }
 
 engine::RefPtr<GamePlaySceneCat> GamePlaySceneCat::create() {
