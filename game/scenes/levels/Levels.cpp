@@ -2,6 +2,7 @@
 
 engine::RefPtr<engine::Scene> createLevelScene(int n) {
   switch (n) {
-    default: return nullptr;  // each level's createScene() is listed here as it lands
+    default:
+      return nullptr;  // each level's createScene() is listed here as it lands
   }
 }
