@@ -5,6 +5,7 @@
 //
 // The promotion server's documents, when asked for, replace the corner's default content and fill
 // the exit panel's slots; any failure keeps the defaults.
+#include <functional>
 #include <memory>
 #include <string>
 
