@@ -39,6 +39,12 @@ inline constexpr const char* sticker = "sticker";
 inline constexpr const char* upper = "upper";
 inline constexpr const char* dress = "dress";
 
+// The store's publisher search of the more-games button looks for this name.
+inline constexpr const char* publisherName = "publisherName";
+inline constexpr const char* kDefaultPublisherName = "Atelier Games";
+// The promotion server's base address (http or https); empty means no promotion requests.
+inline constexpr const char* promotionServer = "promotionServer";
+
 // The text that stands for "no value" in the promotion keys.
 inline constexpr const char* kNull = "NULL";
 

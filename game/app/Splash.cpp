@@ -6,8 +6,7 @@
 #include "engine/settings.h"
 #include "engine/texture.h"
 #include "game/app/SettingsKeys.h"
-
-std::function<engine::RefPtr<engine::Scene>()> Splash::nextScene;
+#include "game/scenes/front/MainMenu.h"
 
 engine::RefPtr<engine::Scene> Splash::createScene() {
   return engine::Scene::createWith(create().get());
@@ -52,8 +51,7 @@ bool Splash::init() {
 
   runAction(engine::sequence({engine::delay(3.0f), engine::call([this] {
                                 engine::EventDispatcher::instance().removeAllListeners();
-                                if (!nextScene) return;
-                                if (auto next = nextScene()) runScene(next.get());
+                                runScene(MainMenu::createScene().get());
                               })})
                 .get());
   return true;

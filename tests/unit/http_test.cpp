@@ -1,10 +1,6 @@
 #include "engine/http.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +12,7 @@
 #include <vector>
 
 #include "engine_fixture.h"
+#include "loopback_server.h"
 
 using namespace engine;
 using namespace std::chrono_literals;
@@ -26,101 +23,25 @@ namespace {
 const std::string kJson = R"({"promotion":"spring","items":[1,2,3]})";
 constexpr size_t kCap = 1 << 20;
 
-// A TCP socket bound to 127.0.0.1 on a port the system picks; listening when backlog >= 0.
-int loopbackSocket(int backlog, int* port) {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&a), len) != 0 ||
-      (backlog >= 0 && listen(fd, backlog) != 0) ||
-      getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
-    close(fd);
-    return -1;
-  }
-  *port = ntohs(a.sin_port);
-  return fd;
-}
+using testnet::answer;
+using testnet::loopbackSocket;
+using testnet::sendAll;
 
-bool sendAll(int fd, const std::string& bytes) {
-  size_t sent = 0;
-  while (sent < bytes.size()) {
-    ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-    if (n <= 0) return false;
-    sent += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-std::string answer(const std::string& status, const std::string& body,
-                   const std::string& headers = "") {
-  return "HTTP/1.1 " + status +
-         "\r\nConnection: close\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" +
-         headers + "\r\n" + body;
-}
-
-// A loopback HTTP server whose paths script how it answers. Each connection has a thread of
-// its own so a server that stalls or drips does not hold up the others.
+// A loopback HTTP server whose paths script how it answers.
 class ScriptedServer {
  public:
-  ScriptedServer() {
-    listen_ = loopbackSocket(16, &port_);
-    if (listen_ >= 0) acceptor_ = std::thread([this] { acceptLoop(); });
-  }
-  ~ScriptedServer() {
-    stop_ = true;
-    if (acceptor_.joinable()) acceptor_.join();
-    for (std::thread& t : connections_)
-      t.join();
-    if (listen_ >= 0) close(listen_);
-  }
-  bool ok() const { return listen_ >= 0; }
-  std::string url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
-  }
+  ScriptedServer()
+      : server_([this](testnet::LoopbackServer& s, int fd, const std::string& path) {
+          serve(s, fd, path);
+        }) {}
+  bool ok() const { return server_.ok(); }
+  std::string url(const std::string& path) const { return server_.url(path); }
   // Requests for /stall that have arrived, and how many of those the client then hung up on.
   int stalls() const { return stalls_; }
   int hangUps() const { return hangUps_; }
 
  private:
-  void acceptLoop() {
-    while (!stop_) {
-      pollfd p{listen_, POLLIN, 0};
-      if (poll(&p, 1, 20) != 1) continue;
-      int fd = accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (fd >= 0) connections_.emplace_back([this, fd] { serve(fd); });
-    }
-  }
-
-  // Waits up to `limit` for the client to hang up; false when it is still there.
-  bool hungUp(int fd, std::chrono::milliseconds limit) {
-    Clock::time_point end = Clock::now() + limit;
-    while (!stop_ && Clock::now() < end) {
-      pollfd p{fd, POLLIN, 0};
-      if (poll(&p, 1, 20) != 1) continue;
-      char c;
-      if (recv(fd, &c, 1, 0) <= 0) return true;
-    }
-    return false;
-  }
-
-  std::string readPath(int fd) {
-    std::string request;
-    while (!stop_ && request.find("\r\n\r\n") == std::string::npos) {
-      pollfd p{fd, POLLIN, 0};
-      if (poll(&p, 1, 20) != 1) continue;
-      char buf[512];
-      ssize_t n = recv(fd, buf, sizeof buf, 0);
-      if (n <= 0) return "";
-      request.append(buf, static_cast<size_t>(n));
-    }
-    size_t start = request.find(' ') + 1, end = request.find_first_of(" ?", start);
-    return request.compare(0, 4, "GET ") == 0 ? request.substr(start, end - start) : "";
-  }
-
-  void serve(int fd) {
-    std::string path = readPath(fd);
+  void serve(testnet::LoopbackServer& s, int fd, const std::string& path) {
     if (path == "/json") {
       sendAll(fd, answer("200 OK", kJson, "Content-Type: application/json\r\n"));
     } else if (path == "/to-json") {
@@ -137,22 +58,18 @@ class ScriptedServer {
       sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n" + std::string(10, 'x'));
     } else if (path == "/stall") {
       ++stalls_;
-      if (hungUp(fd, 30s)) ++hangUps_;
+      if (s.hungUp(fd, 30s)) ++hangUps_;
     } else if (path == "/drip") {
       sendAll(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
-      while (!hungUp(fd, 1s) && !stop_ && sendAll(fd, "x")) {
+      while (!s.hungUp(fd, 1s) && !s.stopping() && sendAll(fd, "x")) {
       }
     } else if (path != "/close") {
       sendAll(fd, answer("404 Not Found", "no such page"));
     }
-    close(fd);
   }
 
-  int listen_ = -1, port_ = 0;
-  std::atomic<bool> stop_{false};
   std::atomic<int> stalls_{0}, hangUps_{0};
-  std::thread acceptor_;
-  std::vector<std::thread> connections_;  // only the acceptor touches it until the join
+  testnet::LoopbackServer server_;  // last: its threads stop before the counters go
 };
 
 // What one request's callback saw.
@@ -308,23 +225,9 @@ TEST_F(HttpTest, FramesKeepRunningWhileAServerStalls) {
 }
 
 TEST_F(HttpTest, ConnectTimeoutOnAFullBacklog) {
-  // Once the accept queue of a listener that never accepts is full, the kernel drops further
-  // connection attempts unanswered, which is what a silent host looks like.
-  int port = 0;
-  int full = loopbackSocket(0, &port);
-  ASSERT_GE(full, 0);
-  std::string url = "http://127.0.0.1:" + std::to_string(port) + "/json";
-  std::vector<int> fillers;
-  for (int i = 0; i < 2; ++i) {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    fillers.push_back(fd);
-  }
-  std::this_thread::sleep_for(20ms);
+  testnet::SilentHost silent;
+  ASSERT_TRUE(silent.ok());
+  std::string url = silent.url("/json");
 
   Call call;
   HttpClient::Limits limits = kQuick;
@@ -336,9 +239,6 @@ TEST_F(HttpTest, ConnectTimeoutOnAFullBacklog) {
   EXPECT_EQ(call.response.status, 0);
   EXPECT_NE(call.response.error.find("Failed to connect"), std::string::npos)
       << call.response.error;
-  for (int fd : fillers)
-    close(fd);
-  close(full);
 }
 
 TEST_F(HttpTest, CallbacksMayStartRequestsThatCompleteAtALaterPump) {

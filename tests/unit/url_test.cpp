@@ -86,4 +86,17 @@ TEST_F(UrlTest, WithoutAnOpenerTheRequestIsOnlyObserved) {
   EXPECT_EQ(seen[0].name, "market://details?id=a.b.c");
 }
 
+TEST(PercentEncode, KeepsUnreservedCharactersAndEscapesEveryOtherByte) {
+  struct Case {
+    const char* text;
+    const char* encoded;
+  } cases[] = {
+      {"Atelier Games", "Atelier%20Games"}, {"", ""},
+      {"a-b.c_d~e09", "a-b.c_d~e09"},       {"Owl & Co+?#/=%", "Owl%20%26%20Co%2B%3F%23%2F%3D%25"},
+      {"Zo\xc3\xab", "Zo%C3%AB"},           {"\n\x7f", "%0A%7F"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(percentEncode(c.text), c.encoded) << c.text;
+}
+
 }  // namespace

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include "engine/http.h"
+#include "game/app/SettingsKeys.h"
+#include "loopback_server.h"
+#include "menu_fixture.h"
+
+using namespace engine;
+using namespace std::chrono_literals;
+
+namespace {
+
+const char* const kGoodMain = R"({
+  "ad": {"package": "org.example.puzzles", "picture": "promotion/puzzles.png"},
+  "thumbnails": [{"package": "org.example.paint", "picture": "promotion/paint.png"},
+                 {"package": "org.example.blocks_2", "picture": "promotion/blocks.png"}]})";
+const char* const kGoodExit =
+    R"({"slots": [{"package": "org.example.trains", "picture": "promotion/trains.png"}]})";
+const char* const kHostileMain = R"~({
+  "ad": {"package": "javascript:alert(1)", "picture": "promotion/puzzles.png"},
+  "thumbnails": [{"package": "org.example.x/../../evil", "picture": "promotion/paint.png"}]})~";
+const char* const kHostileExit =
+    R"({"slots": [{"package": "org.example.trains", "picture": "/etc/passwd"}]})";
+
+class PromotionTest : public MenuTest {
+ protected:
+  PromotionTest()
+      : server([this](testnet::LoopbackServer&, int fd, const std::string& path) {
+          auto it = routes.find(path);
+          testnet::sendAll(fd,
+                           it == routes.end() ? testnet::answer("404 Not Found", "") : it->second);
+        }) {}
+  void SetUp() override {
+    MenuTest::SetUp();
+    ASSERT_TRUE(server.ok());
+  }
+  // Frames with a little real time between them until no request is left, then the panel's 4 s
+  // touch block (which holds while an exit promotion is on its way) runs out.
+  void settle() {
+    auto deadline = std::chrono::steady_clock::now() + 8s;
+    while (HttpClient::instance().pending() > 0 && std::chrono::steady_clock::now() < deadline) {
+      frames(1);
+      std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_EQ(HttpClient::instance().pending(), 0u);
+    frames(4 * 30 + 1);
+  }
+  // Whole answers by path; written before any request, only read by the server's threads.
+  std::map<std::string, std::string> routes;
+  testnet::LoopbackServer server;
+};
+
+TEST_F(PromotionTest, SuccessFillsTheCornerAndTheExitSlotsAndAnyFailureKeepsTheDefaults) {
+  auto ok = [](const char* body) { return testnet::answer("200 OK", body); };
+  routes = {{"/good/main.json", ok(kGoodMain)},
+            {"/good/exit.json", ok(kGoodExit)},
+            {"/down/main.json", testnet::answer("503 Service Unavailable", kGoodMain)},
+            {"/down/exit.json", testnet::answer("503 Service Unavailable", kGoodExit)},
+            {"/garbage/main.json", ok("<html>hello</html>")},
+            {"/garbage/exit.json", ok("{\"slots\": [")},
+            {"/hostile/main.json", ok(kHostileMain)},
+            {"/hostile/exit.json", ok(kHostileExit)}};
+  int refusedPort = 0;
+  int bound = testnet::loopbackSocket(-1, &refusedPort);  // bound, not listening: refused
+  ASSERT_GE(bound, 0);
+  testnet::SilentHost silent;  // never answers: the 4 s connect timeout ends the requests
+  ASSERT_TRUE(silent.ok());
+
+  struct Case {
+    std::string name, server;
+    bool filled;
+    std::string logged;  // what a log line names, "" for nothing logged
+  } cases[] = {
+      {"good", server.url("/good"), true, ""},
+      {"not 200", server.url("/down"), false, "HTTP status 503"},
+      {"garbage", server.url("/garbage"), false, "not JSON"},
+      {"hostile names", server.url("/hostile"), false, "is not a package name"},
+      {"no such documents", server.url("/nothing"), false, "HTTP status 404"},
+      {"refused", "http://127.0.0.1:" + std::to_string(refusedPort), false, "connect"},
+      {"connect timeout", silent.url(""), false, "Failed to connect"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto& settings = Settings::shared();
+    settings.setString(keys::rulesMetaResponce, "cached");
+    for (const char* key : {keys::downloadAdImageComplete, keys::downloadThumbImageComplete,
+                            keys::downloadExitImageComplete})
+      settings.setBool(key, true);
+    settings.setString(keys::promotionServer, c.server);
+    seen.clear();
+    logs.clear();
+    mainAd* panel = enterMenu()->panel;
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(saw("http", c.server + "/main.json"));
+    EXPECT_TRUE(saw("http", c.server + "/exit.json"));
+    settle();
+    seen.clear();
+    bool logged = false;
+    for (auto& line : logs) {
+      bool aboutThem =
+          line.find("promotion") != std::string::npos || line.find("GET ") != std::string::npos;
+      logged = logged || (aboutThem && !c.logged.empty() && line.find(c.logged) != line.npos);
+      EXPECT_FALSE(aboutThem && c.logged.empty()) << line;
+    }
+    EXPECT_EQ(logged, !c.logged.empty());
+
+    tap("ad");
+    EXPECT_TRUE(saw("played", "adOutGoing"));
+    EXPECT_EQ(saw("url", "market://details?id=org.example.puzzles"), c.filled);
+    EXPECT_EQ(panel->ad->texturePath(),
+              c.filled ? "promotion/puzzles.png" : "promotion/adDefault.png");
+    frames(15);
+    ASSERT_EQ(panel->newAppImages->children().size(), c.filled ? 2u : 0u);
+    if (c.filled) tapAt(panel->newAppImages->children()[1]->worldBoundingBox().center());
+    EXPECT_EQ(saw("url", "market://details?id=org.example.blocks_2"), c.filled);
+    frames(15);
+
+    back();
+    EXPECT_TRUE(saw("played", "exitIn")) << "the exit panel is there either way";
+    frames(15);
+    ASSERT_EQ(panel->exitSlots->children().size(), c.filled ? 1u : 0u);
+    if (c.filled) tapAt(panel->exitSlots->children()[0]->worldBoundingBox().center());
+    EXPECT_EQ(saw("url", "market://details?id=org.example.trains"), c.filled);
+    for (auto& o : seen)
+      EXPECT_TRUE(o.kind != "url" || c.filled) << o.name;
+  }
+  close(bound);
+}
+
+TEST_F(PromotionTest, NoRequestWithoutACachedResponseOrAServer) {
+  routes = {{"/good/main.json", testnet::answer("200 OK", kGoodMain)}};
+  struct Case {
+    const char* name;
+    const char* cached;
+    bool server;
+  } cases[] = {{"cached response NULL", "NULL", true}, {"no server", "cached", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto& settings = Settings::shared();
+    settings.setString(keys::rulesMetaResponce, c.cached);
+    settings.setBool(keys::downloadAdImageComplete, true);
+    settings.setString(keys::promotionServer, c.server ? server.url("/good") : "");
+    seen.clear();
+    mainAd* panel = enterMenu()->panel;
+    ASSERT_TRUE(panel);
+    frames(5);
+    EXPECT_TRUE(observed("http").empty());
+    tap("ad");
+    EXPECT_TRUE(observed("url").empty());
+  }
+}
+
+}  // namespace
