@@ -144,4 +144,35 @@ TEST_F(CatTest, ATabStillReactsWhenTheSceneIsSqueezedForTheBanner) {
   EXPECT_EQ(cat->grid.currentCategory, 4);
 }
 
+TEST_F(CatTest, LevelEndLaysThePopupOverTheLevel) {
+  afterIntro();
+  seen.clear();
+  cat->skeleton.levelEnd(7);
+  Node* popup = nullptr;
+  for (auto& child : cat->children())
+    if (className(typeid(*child)) == "LevelUp") popup = child.get();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->localZOrder(), 20);
+  std::vector<std::string> sounds;
+  for (auto& o : seen)
+    if (o.kind == "effect") sounds.push_back(o.name);
+  EXPECT_EQ(sounds, (std::vector<std::string>{"sounds/spa/when-finalized.mp3",
+                                              "sounds/completion.mp3", "sounds/completion.mp3"}));
+}
+
+TEST_F(CatTest, HintHandLoopsItsAnimationAndPauses) {
+  // The cat has no hint hand of its own: lend it the speech popup and its timeline.
+  cat->skeleton.attachHint("popup", "catPopup.csb");
+  ASSERT_NE(cat->skeleton.hintTimeline, nullptr);
+  cat->skeleton.pointAt("popupCome");
+  EXPECT_TRUE(cat->skeleton.hintTimeline->isPlaying());
+  EXPECT_EQ(cat->skeleton.hintTimeline->currentAnimation(), "popupCome");
+  seconds(1);  // longer than the animation: it loops
+  EXPECT_TRUE(cat->skeleton.hintTimeline->isPlaying());
+  cat->skeleton.pauseHint();
+  float frame = cat->skeleton.hintTimeline->currentFrame();
+  seconds(0.5f);
+  EXPECT_EQ(cat->skeleton.hintTimeline->currentFrame(), frame);
+}
+
 }  // namespace

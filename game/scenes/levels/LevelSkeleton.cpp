@@ -107,6 +107,19 @@ engine::Timeline* LevelSkeleton::attachTimeline(engine::Node* node, const std::s
   return timeline.get();
 }
 
+void LevelSkeleton::attachHint(const std::string& nodeName, const std::string& timelineFile) {
+  hint = main ? main->childByName(nodeName) : nullptr;
+  hintTimeline = attachTimeline(hint, timelineFile);
+}
+
+void LevelSkeleton::pointAt(const std::string& animation) {
+  if (hintTimeline) hintTimeline->play(animation, true);
+}
+
+void LevelSkeleton::pauseHint() {
+  if (hintTimeline) hintTimeline->pause();
+}
+
 bool LevelSkeleton::gateOpen() const {
   return level_.isSceneTouchEnable() &&
          !engine::Settings::shared().getBool(keys::touchStateParentScene, false);

@@ -50,6 +50,12 @@ class LevelSkeleton {
   // The closing step's callback: sounds and the level-end popup with this level's number.
   void levelEnd(int level);
 
+  // The hint hand: a child of the main node driven by its own indication timeline. pointAt plays
+  // one of its animations looping to show the next action; pauseHint freezes it between steps.
+  void attachHint(const std::string& nodeName, const std::string& timelineFile);
+  void pointAt(const std::string& animation);
+  void pauseHint();
+
   // The node of the main tree at this path of child names, or null.
   engine::Node* find(std::initializer_list<const char*> path) const;
   // Loads a node file's timeline and runs it on the node; null when either is missing.
@@ -57,6 +63,8 @@ class LevelSkeleton {
 
   engine::Node* main = nullptr;
   engine::Timeline* mainTimeline = nullptr;
+  engine::Node* hint = nullptr;
+  engine::Timeline* hintTimeline = nullptr;
   engine::Sprite* home = nullptr;
   engine::Sprite* capture = nullptr;
   engine::Sprite* captureFrame = nullptr;
