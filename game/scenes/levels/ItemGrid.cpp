@@ -2,6 +2,7 @@
 
 #include "engine/actions.h"
 #include "engine/ease.h"
+#include "game/framework/HitTest.h"
 #include "game/framework/loadAd.h"
 #include "game/scenes/levels/LevelParticles.h"
 
@@ -55,9 +56,7 @@ void ItemGrid::gridFun() {
 // banner still hits the tab the finger is on.
 int ItemGrid::tabAt(engine::Vec2 world) const {
   for (size_t i = 0; i < setup.tabs.size(); ++i) {
-    engine::Node* tab = setup.tabs[i];
-    if (!tab || !tab->parent()) continue;
-    if (tab->boundingBox().contains(tab->parent()->toNodeSpace(world))) return static_cast<int>(i);
+    if (hitsNode(setup.tabs[i], world)) return static_cast<int>(i);
   }
   return -1;
 }

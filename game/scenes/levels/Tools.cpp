@@ -1,0 +1,48 @@
+#include "game/scenes/levels/Tools.h"
+
+#include <algorithm>
+
+#include "engine/actions.h"
+
+engine::Rect worldBox(const engine::Node* node) {
+  return node->worldBoundingBox();
+}
+
+bool overlaps(const engine::Node* a, const engine::Node* b) {
+  return a && b && worldBox(a).intersects(worldBox(b));
+}
+
+void DragTool::pickUp(engine::Node* node) {
+  tool = node;
+  if (tool) home = tool->position();
+}
+
+void DragTool::follow(engine::Vec2 world) {
+  if (tool && tool->parent()) tool->setPosition(tool->parent()->toNodeSpace(world));
+}
+
+void DragTool::returnHome(float seconds) {
+  if (!tool) return;
+  if (seconds <= 0) {
+    tool->setPosition(home);
+  } else {
+    tool->runAction(engine::moveTo(seconds, home).get());
+  }
+  tool = nullptr;
+}
+
+int RubSpots::rub(const engine::Node* tool, int step) {
+  int rubbed = 0;
+  for (engine::Node* spot : spots) {
+    if (!spot || !spot->isVisible() || spot->opacity() <= 0 || !overlaps(tool, spot)) continue;
+    spot->setOpacity(std::max(0, spot->opacity() - step));
+    ++rubbed;
+  }
+  if (rubbed) ++moves;
+  return rubbed;
+}
+
+bool RubSpots::allBelow(int threshold) const {
+  return std::all_of(spots.begin(), spots.end(),
+                     [threshold](const engine::Node* s) { return !s || s->opacity() < threshold; });
+}
