@@ -28,3 +28,12 @@ void loadBanner::setSceneScale(engine::Layer* layer) {
     SendMessageWithParams("loadAdMobBanner", &params);
   }
 }
+
+engine::Sprite* loadBanner::addBannerBackdrop() {
+  auto black = engine::Sprite::create("black.png");
+  black->setAnchor({0, 0});
+  black->setScale(9.8f, 10.0f);
+  black->setPosition(0, 960);
+  addChild(black.get(), 20);
+  return black.get();
+}

@@ -47,23 +47,11 @@ bool GamePlaySceneSelection::init() {
 }
 
 void GamePlaySceneSelection::addTouchListener() {
-  listener_ = engine::TouchListener::create();
-  listener_->swallow = true;
-  listener_->onBegan = [this](const engine::Touch& t) { return onTouchBegan(t); };
-  listener_->onMoved = [this](const engine::Touch& t) { onTouchMoved(t); };
-  listener_->onEnded = [this](const engine::Touch& t) { onTouchEnded(t); };
-  listener_->onCancelled = [this](const engine::Touch& t) { onTouchCancelled(t); };
-  engine::EventDispatcher::instance().addWithSceneGraphPriority(listener_.get(), this);
+  listener_ = routeTouches(true);
 }
 
-// Fills the strip above the design area that the banner squeeze uncovers.
 void GamePlaySceneSelection::addBannerBackdrop() {
-  auto black = engine::Sprite::create("black.png");
-  black->setAnchor({0, 0});
-  black->setScale(9.8f, 10.0f);
-  black->setPosition(0, 960);
-  addChild(black.get(), 20);
-  bannerBackdrop = black.get();
+  bannerBackdrop = loadBanner::addBannerBackdrop();
 }
 
 bool GamePlaySceneSelection::loadHub() {

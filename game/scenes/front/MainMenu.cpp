@@ -44,13 +44,7 @@ bool MainMenu::init() {
   engine::TextureCache::instance().clear();
   engine::Settings::shared().setInt(keys::sceneTurn, 0);
 
-  auto listener = engine::TouchListener::create();
-  listener->swallow = true;
-  listener->onBegan = [this](const engine::Touch& t) { return onTouchBegan(t); };
-  listener->onMoved = [this](const engine::Touch& t) { onTouchMoved(t); };
-  listener->onEnded = [this](const engine::Touch& t) { onTouchEnded(t); };
-  listener->onCancelled = [this](const engine::Touch& t) { onTouchCancelled(t); };
-  engine::EventDispatcher::instance().addWithSceneGraphPriority(listener.get(), this);
+  routeTouches(true);
 
   touchParticle = engine::ParticleSystem::create("particles/click.plist");
   auto drag = engine::ParticleSystem::create("particles/moveParticle.plist");
@@ -96,13 +90,7 @@ void MainMenu::onEnter() {
   boyTimeline = runTimeline(boy, "MainPageBoy.csb");
   titleTimeline->gotoFrameAndPause(0);
 
-  // Fills the strip above the design area that opens when the scene is squeezed for the banner.
-  auto black = engine::Sprite::create("black.png");
-  black->setAnchor({0, 0});
-  black->setScale(9.8f, 10.0f);
-  black->setPosition(0, 960);
-  addChild(black.get(), 20);
-  bannerBackdrop = black.get();
+  bannerBackdrop = addBannerBackdrop();
 
   auto& settings = engine::Settings::shared();
   settings.setBool(keys::bannerAllowed, true);

@@ -1,9 +1,9 @@
 #pragma once
-#include "engine/particles.h"
 // The title screen: an animated title, a girl and a boy idling in loops, the play button that
 // leads to the level hub, the more-games button that opens the store's publisher search, the
 // sound button and the more-apps panel on top. It starts the background music and is the first
 // screen that allows the banner, for which it keeps polling until the banner's height is known.
+#include "engine/particles.h"
 #include "engine/timeline.h"
 #include "game/framework/loadAd.h"
 #include "game/promo/mainAd.h"

@@ -26,25 +26,14 @@ bool LevelSkeleton::create(const Setup& s) {
   auto tilt = engine::AccelerationListener::create();
   tilt->onSample = [](const engine::Acceleration&) {};  // the levels ignore the tilt
   events.addWithSceneGraphPriority(tilt.get(), &level_);
-  auto touches = engine::TouchListener::create();
-  touches->swallow = true;
-  loadAd* level = &level_;
-  touches->onBegan = [level](const engine::Touch& t) { return level->onTouchBegan(t); };
-  touches->onMoved = [level](const engine::Touch& t) { level->onTouchMoved(t); };
-  touches->onEnded = [level](const engine::Touch& t) { level->onTouchEnded(t); };
-  touches->onCancelled = [level](const engine::Touch& t) { level->onTouchCancelled(t); };
-  events.addWithSceneGraphPriority(touches.get(), &level_);
+  level_.routeTouches(true);
 
   auto& settings = engine::Settings::shared();
   settings.setInt(keys::sceneTurn, s.sceneTurn);
   for (const char* key : s.resetKeys)
     settings.setInt(key, 0);
 
-  auto black = engine::Sprite::create("black.png");
-  black->setAnchor({0, 0});
-  black->setScale(9.8f, 10);
-  black->setPosition(0, 960);
-  level_.addChild(black.get(), 20);
+  level_.addBannerBackdrop();
 
   particles.create(s.extraParticles);
 
