@@ -18,7 +18,7 @@ class ValueMap {
   void set(const std::string& key, Value value);
   const Value* find(const std::string& key) const;
   const std::vector<std::pair<std::string, Value>>& entries() const { return entries_; }
-  size_t size() const { return entries_.size(); }
+  size_t size() const;
 
  private:
   std::vector<std::pair<std::string, Value>> entries_;
@@ -58,6 +58,7 @@ inline void ValueMap::set(const std::string& key, Value value) {
   }
   entries_.emplace_back(key, std::move(value));
 }
+inline size_t ValueMap::size() const { return entries_.size(); }
 inline const Value* ValueMap::find(const std::string& key) const {
   for (auto& e : entries_) {
     if (e.first == key) return &e.second;

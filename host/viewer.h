@@ -10,6 +10,7 @@ namespace host {
 
 class ViewLayer : public engine::Layer {
  public:
+  using engine::Layer::init;
   bool init(const std::string& file, const std::string& animation);
 };
 

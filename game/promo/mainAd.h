@@ -20,6 +20,7 @@ class mainAd : public loadAd {
   // `layer` is the screen below (the main menu); `menu`, which may be null, is disabled while a
   // panel is open.
   static engine::RefPtr<mainAd> createmainAd(engine::Menu* menu, engine::Layer* layer);
+  using loadAd::init;  // the plain one stays as the engine calls it
   bool init(engine::Menu* menu, engine::Layer* layer);
   ~mainAd() override;
 

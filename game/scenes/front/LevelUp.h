@@ -13,6 +13,7 @@ class LevelUp : public Animations, public Music {
   // accepted and not used. Null when "levelUp.csb" cannot be loaded.
   static engine::RefPtr<LevelUp> createLevelUp(engine::Menu* menu, engine::Layer* layer, int level);
   static engine::RefPtr<LevelUp> create(engine::Menu* menu, engine::Layer* layer, int level);
+  using Animations::init;  // the plain one stays as the engine calls it
   bool init(engine::Menu* menu, engine::Layer* layer, int level);
 
   // The completion sound and the popup's entry; the buttons answer 1.67 s later.

@@ -115,23 +115,22 @@ void GamePlaySceneCat::onEnterTransitionDidFinish() {
   loadAd::onEnterTransitionDidFinish();
   playEffect("sounds/pop_up_open.mp3");
   play(skeleton.mainTimeline, "girlCome", false);
-  auto step = [this](auto fn) { return engine::call(fn); };
-  runAction(engine::sequence({engine::delay(0.67f), step([this] {
+  runAction(engine::sequence({engine::delay(0.67f), engine::call([this] {
                                 playEffect("sounds/pop_up_open.mp3");
                                 play(popupTimeline, "popupCome", false);
                                 playEffect("sounds/popup/13.mp3");
                                 play(girlTimeline, "speaking", true);
                               }),
-                              engine::delay(4.0f), step([this] {
+                              engine::delay(4.0f), engine::call([this] {
                                 playEffect("sounds/pop_up_close.mp3");
                                 play(popupTimeline, "popupBack", false);
                                 play(girlTimeline, "Breathing", true);
                               }),
-                              engine::delay(0.67f), step([this] {
+                              engine::delay(0.67f), engine::call([this] {
                                 playEffect("sounds/pop_up_close.mp3");
                                 play(skeleton.mainTimeline, "girlOut", false);
                               }),
-                              engine::delay(0.67f), step([this] {
+                              engine::delay(0.67f), engine::call([this] {
                                 playEffect("sounds/pop_up_open.mp3");
                                 play(skeleton.mainTimeline, "buttonCome", false);
                               })})
