@@ -58,7 +58,9 @@ inline void ValueMap::set(const std::string& key, Value value) {
   }
   entries_.emplace_back(key, std::move(value));
 }
-inline size_t ValueMap::size() const { return entries_.size(); }
+inline size_t ValueMap::size() const {
+  return entries_.size();
+}
 inline const Value* ValueMap::find(const std::string& key) const {
   for (auto& e : entries_) {
     if (e.first == key) return &e.second;
