@@ -14,7 +14,9 @@ namespace fuzz {
 
 // The engine's log would cost more than the parse; keep it quiet. (The fuzzer reports on stderr,
 // so the bridge's own parse-error line stays there too: the run script filters it.)
-inline void quiet() { engine::setLogSink([](const std::string&) {}); }
+inline void quiet() {
+  engine::setLogSink([](const std::string&) {});
+}
 
 // A scratch content root holding one file the fuzzer rewrites on every input.
 inline const std::string& scratch() {

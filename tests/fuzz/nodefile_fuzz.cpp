@@ -17,10 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
   if (!root || !timeline) return 0;
   root->runAction(timeline.get());
   root->onEnter();
-  for (const char* name : {"ani1", "GridCome", "come"}) timeline->play(name, true);
+  for (const char* name : {"ani1", "GridCome", "come"})
+    timeline->play(name, true);
   timeline->gotoFrameAndPause(static_cast<int>(size % 97));
   timeline->resume();
-  for (int i = 0; i < 5; ++i) engine::Scheduler::instance().update(1.0f / 30);
+  for (int i = 0; i < 5; ++i)
+    engine::Scheduler::instance().update(1.0f / 30);
   root->onExit();
   return 0;
 }

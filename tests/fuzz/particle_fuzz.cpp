@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
   root->addChild(system.get());
   root->onEnter();
   system->resetSystem();
-  for (int i = 0; i < 4; ++i) engine::Scheduler::instance().update(1.0f / 30);
+  for (int i = 0; i < 4; ++i)
+    engine::Scheduler::instance().update(1.0f / 30);
   renderer->draw(root.get(), 0);
   system->stopSystem();
   root->onExit();
