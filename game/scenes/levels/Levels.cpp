@@ -2,6 +2,7 @@
 
 #include "game/scenes/levels/GamePlaySceneCat.h"
 #include "game/scenes/levels/GamePlaySceneTreatment.h"
+#include "game/scenes/levels/GamePlaySceneTruckCleaning.h"
 
 namespace {
 LevelSceneFactory& standIn() {
@@ -17,11 +18,13 @@ void setLevelSceneFactory(LevelSceneFactory factory) {
 engine::RefPtr<engine::Scene> createLevelScene(int n) {
   if (standIn()) return standIn()(n);
   switch (n) {
+    case 5:
+      return GamePlaySceneTruckCleaning::createScene();
     case 6:
       return GamePlaySceneTreatment::createScene();
     case 7:
       return GamePlaySceneCat::createScene();
     default:
-      return nullptr;  // each level's createScene() is listed here as it lands
+      return nullptr;
   }
 }

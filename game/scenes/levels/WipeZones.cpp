@@ -1,0 +1,53 @@
+#include "game/scenes/levels/WipeZones.h"
+
+#include <algorithm>
+
+#include "game/framework/Music.h"
+#include "game/scenes/levels/Tools.h"
+
+namespace {
+constexpr int kPuffEvery = 30;
+constexpr int kFaint = 10;  // at or below this the spot is wiped clean in one go
+}  // namespace
+
+int WipeZones::rub(const engine::Node* tool, int& rubCounter, Music& sound) {
+  int rubbed = 0;
+  for (const WipeZone& z : zones) {
+    if (!overlaps(tool, z.zone)) continue;
+    rubOne(z, rubCounter, sound, rubSound);
+    ++rubbed;
+  }
+  return rubbed;
+}
+
+void WipeZones::rubOne(const WipeZone& z, int& rubCounter, Music& sound, const std::string& file) {
+  if (z.rubbing) z.rubbing->setVisible(true);
+  if (++rubCounter % kPuffEvery == 0) {
+    if (z.rubbing) z.rubbing->resetSystem();
+    sound.playEffect(file);
+  }
+  if (!z.spot) return;
+  int a = z.spot->opacity();
+  if (a > kFaint) {
+    z.spot->setOpacity(a - 1);
+  } else if (a > 0) {
+    if (z.clean) {
+      z.clean->setVisible(true);
+      z.clean->resetSystem();
+    }
+    z.spot->setOpacity(0);
+    if (z.marker) z.marker->setOpacity(0);
+  }
+}
+
+bool WipeZones::allBelow(int threshold) const {
+  return std::all_of(zones.begin(), zones.end(), [threshold](const WipeZone& z) {
+    return !z.spot || z.spot->opacity() < threshold;
+  });
+}
+
+void WipeZones::clearSpots() {
+  for (const WipeZone& z : zones) {
+    if (z.spot) z.spot->setOpacity(0);
+  }
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Rubbing dirt away through hit zones: the tool is tested against a zone of its own, and each
+// move over a zone lowers that zone's spot by one step of opacity. Every 30th rub of the step
+// puffs the zone's rubbing effect with the rub sound; a spot that gets faint is wiped clean at
+// once, with its clean burst, and its marker on the hint hand goes out.
+#include <string>
+#include <vector>
+
+#include "engine/particles.h"
+
+class Music;
+
+struct WipeZone {
+  engine::Node* zone = nullptr;  // what the tool must touch (not owned, nor the others)
+  engine::Node* spot = nullptr;  // the dirt whose opacity is the progress
+  engine::ParticleSystem* rubbing = nullptr;
+  engine::ParticleSystem* clean = nullptr;
+  engine::Node* marker = nullptr;  // the hint hand's child that points at this spot
+};
+
+class WipeZones {
+ public:
+  // One move of the tool: rubs every zone it overlaps, in order, each adding one to `rubCounter`.
+  // Returns how many zones were rubbed.
+  int rub(const engine::Node* tool, int& rubCounter, Music& sound);
+  // True when every spot's opacity is below `threshold`.
+  bool allBelow(int threshold) const;
+  // Every spot fully clean.
+  void clearSpots();
+
+  std::vector<WipeZone> zones;
+  std::string rubSound = "sounds/spa/rubbing_soap.mp3";
+
+ private:
+  static void rubOne(const WipeZone& z, int& rubCounter, Music& sound, const std::string& file);
+};
