@@ -169,10 +169,10 @@ TEST_F(CatTest, HintHandLoopsItsAnimationAndPauses) {
   EXPECT_EQ(cat->skeleton.hintTimeline->currentAnimation(), "popupCome");
   seconds(1);  // longer than the animation: it loops
   EXPECT_TRUE(cat->skeleton.hintTimeline->isPlaying());
-  cat->skeleton.pauseHint();
-  float frame = cat->skeleton.hintTimeline->currentFrame();
+  cat->skeleton.pauseHint();  // back to frame 0, stopped
   seconds(0.5f);
-  EXPECT_EQ(cat->skeleton.hintTimeline->currentFrame(), frame);
+  EXPECT_FALSE(cat->skeleton.hintTimeline->isPlaying());
+  EXPECT_EQ(cat->skeleton.hintTimeline->currentFrame(), 0);
 }
 
 }  // namespace

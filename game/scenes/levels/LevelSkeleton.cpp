@@ -106,7 +106,7 @@ void LevelSkeleton::pointAt(const std::string& animation) {
 }
 
 void LevelSkeleton::pauseHint() {
-  if (hintTimeline) hintTimeline->pause();
+  if (hintTimeline) hintTimeline->gotoFrameAndPause(0);
 }
 
 bool LevelSkeleton::gateOpen() const {

@@ -51,7 +51,8 @@ class LevelSkeleton {
   void levelEnd(int level);
 
   // The hint hand: a child of the main node driven by its own indication timeline. pointAt plays
-  // one of its animations looping to show the next action; pauseHint freezes it between steps.
+  // one of its animations looping to show the next action; pauseHint jumps it to frame 0 and
+  // stops it between steps.
   void attachHint(const std::string& nodeName, const std::string& timelineFile);
   void pointAt(const std::string& animation);
   void pauseHint();
