@@ -1,6 +1,7 @@
 #include "game/scenes/levels/Levels.h"
 
 #include "game/scenes/levels/GamePlaySceneCat.h"
+#include "game/scenes/levels/GamePlaySceneMeasurment.h"
 #include "game/scenes/levels/GamePlaySceneTreatment.h"
 #include "game/scenes/levels/GamePlaySceneTruckCleaning.h"
 
@@ -18,6 +19,8 @@ void setLevelSceneFactory(LevelSceneFactory factory) {
 engine::RefPtr<engine::Scene> createLevelScene(int n) {
   if (standIn()) return standIn()(n);
   switch (n) {
+    case 2:
+      return GamePlaySceneMeasurment::createScene();
     case 5:
       return GamePlaySceneTruckCleaning::createScene();
     case 6:
