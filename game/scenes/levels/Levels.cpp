@@ -1,5 +1,6 @@
 #include "game/scenes/levels/Levels.h"
 
+#include "game/scenes/levels/GamePlaySceneBoyDressMaking.h"
 #include "game/scenes/levels/GamePlaySceneCat.h"
 
 namespace {
@@ -16,6 +17,8 @@ void setLevelSceneFactory(LevelSceneFactory factory) {
 engine::RefPtr<engine::Scene> createLevelScene(int n) {
   if (standIn()) return standIn()(n);
   switch (n) {
+    case 4:
+      return GamePlaySceneBoyDressMaking::createScene();
     case 7:
       return GamePlaySceneCat::createScene();
     default:
