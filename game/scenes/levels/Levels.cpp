@@ -1,5 +1,6 @@
 #include "game/scenes/levels/Levels.h"
 
+#include "game/scenes/levels/GamePlaySceneBoyDressMaking.h"
 #include "game/scenes/levels/GamePlaySceneCat.h"
 #include "game/scenes/levels/GamePlaySceneMeasurment.h"
 #include "game/scenes/levels/GamePlaySceneTreatment.h"
@@ -21,6 +22,8 @@ engine::RefPtr<engine::Scene> createLevelScene(int n) {
   switch (n) {
     case 2:
       return GamePlaySceneMeasurment::createScene();
+    case 4:
+      return GamePlaySceneBoyDressMaking::createScene();
     case 5:
       return GamePlaySceneTruckCleaning::createScene();
     case 6:
