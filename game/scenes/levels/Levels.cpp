@@ -2,6 +2,7 @@
 
 #include "game/scenes/levels/GamePlaySceneBoyDressMaking.h"
 #include "game/scenes/levels/GamePlaySceneCat.h"
+#include "game/scenes/levels/GamePlaySceneDressCleaning.h"
 #include "game/scenes/levels/GamePlaySceneMeasurment.h"
 #include "game/scenes/levels/GamePlaySceneTreatment.h"
 #include "game/scenes/levels/GamePlaySceneTruckCleaning.h"
@@ -22,6 +23,8 @@ engine::RefPtr<engine::Scene> createLevelScene(int n) {
   switch (n) {
     case 2:
       return GamePlaySceneMeasurment::createScene();
+    case 3:
+      return GamePlaySceneDressCleaning::createScene();
     case 4:
       return GamePlaySceneBoyDressMaking::createScene();
     case 5:

@@ -1,0 +1,146 @@
+#pragma once
+// Level 3: the client is made up from five make-up categories, her skirt is scrubbed with soap,
+// three tears are sewn with a needle, the dress is sprayed and ironed, and an upper garment is
+// picked for her; then the level-end popup. A forward chain of flags opens one step at a time.
+#include <array>
+#include <functional>
+#include <initializer_list>
+#include <string>
+
+#include "engine/timeline.h"
+#include "game/framework/loadAd.h"
+#include "game/scenes/levels/ItemGrid.h"
+#include "game/scenes/levels/LevelSkeleton.h"
+#include "game/scenes/levels/Tools.h"
+
+class GamePlaySceneDressCleaning : public loadAd {
+ public:
+  static engine::RefPtr<engine::Scene> createScene();
+  static engine::RefPtr<GamePlaySceneDressCleaning> create();
+
+  bool init() override;
+  void onEnter() override;
+  void onEnterTransitionDidFinish() override;
+  bool onTouchBegan(const engine::Touch& touch) override;
+  void onTouchMoved(const engine::Touch& touch) override;
+  void onTouchEnded(const engine::Touch& touch) override;
+  void onTouchCancelled(const engine::Touch& touch) override;
+  void onAcceleration(const engine::Acceleration&) override {}
+
+  // The make-up grid.
+  void gridFun();
+  void gridFunOut() {}
+  void updateTexture(int category, const std::string& texturePath, engine::Sprite* source,
+                     engine::Sprite* target, int itemIndex);
+  // The upper-garment grid.
+  void gridFun2();
+  void gridFunOut2() {}
+  void updateTexture2(int category, const std::string& texturePath, engine::Sprite* source,
+                      engine::Sprite* target, int itemIndex);
+  void onScreenShot2(bool succeeded, const std::string& path);
+
+  static constexpr int kLevel = 3;
+  static constexpr int kMakeupCategories = 5;
+  static constexpr int kTears = 3;
+
+  LevelSkeleton skeleton{*this};
+  ItemGrid grid;   // make-up
+  ItemGrid grid2;  // upper garment
+  std::string chosenTexturePath, chosenTexturePath2;
+
+  engine::Timeline* stepTimeline = nullptr;  // the main timeline
+  engine::Timeline* popupTimeline = nullptr;
+  engine::Timeline* girl1Timeline = nullptr;
+  engine::Timeline* girlTimeline = nullptr;
+  engine::Timeline* ironTimeline = nullptr;
+  engine::Timeline* indicationTimeline = nullptr;
+  engine::Timeline* leftCurtainTimeline = nullptr;
+  engine::Timeline* rightCurtainTimeline = nullptr;
+
+  // Step flags, in the order the level opens them. Arrays of the tears are indexed by tear
+  // k = 1..3; slot 0 is unused.
+  bool makeupButtonActive = false;
+  bool makeupTickActive = true;  // the make-up may be ended with nothing chosen
+  bool soapButtonActive = false;
+  bool soapDragging = false;
+  int rubCounter = 0;
+  std::array<bool, kTears + 1> needleButtonActive{};
+  std::array<bool, kTears + 1> needleDragging{};
+  bool ironButtonActive = false;
+  bool ironDragging = false;
+  bool showerActive = false;
+  bool ironPressActive = false;
+  bool upperButtonActive = false;
+  bool upperTickActive = false;
+  std::array<bool, kMakeupCategories> makeupApplied{};
+  bool upperApplied = false;
+
+  // Nodes of the level's tree (not owned).
+  engine::Node* makeupButton = nullptr;  // "btn0"
+  engine::Node* soapButton = nullptr;    // "btn1"
+  engine::Node* needleButton = nullptr;  // "btn2"
+  engine::Node* ironButton = nullptr;    // "btn3"
+  engine::Node* upperButton = nullptr;   // "btn4_1", also the upper grid's tab
+  engine::Node* makeupTick = nullptr;    // "tick"
+  engine::Node* upperTick = nullptr;     // "gridItemsUpper" / "tick_2439"
+  engine::Node* soap = nullptr;          // "btn1Soap"
+  engine::Node* soapArea = nullptr;      // "rectsoap"
+  engine::ParticleSystem* soapParticle = nullptr;
+  std::array<engine::Node*, kTears + 1> needles{};
+  std::array<engine::Node*, kTears + 1> tearAreas{};  // "thread1Rect" ...
+  std::array<engine::Node*, kTears + 1> threads{};    // the client's loose threads
+  engine::Node* iron = nullptr;                       // "Btn3Iron"
+  engine::Node* ironArea = nullptr;                   // "btn3Rect"
+  engine::Node* ironPanel = nullptr;                  // "Iron"
+  engine::Node* shower = nullptr;                     // "Iron" / "shower"
+  engine::Node* pressIron = nullptr;                  // "Iron" / "Iron"
+  engine::Node* dust = nullptr;
+  engine::Node* headcap = nullptr;
+  engine::Node* headcap1 = nullptr;
+  std::array<engine::ParticleSystem*, 6> parts{};  // "part1" .. "part5"; slot 0 is unused
+
+ private:
+  struct Step {
+    float delay;
+    std::function<void()> fn;
+  };
+  // One delay-then-call sequence on the layer; each delay counts from the step before it.
+  void runSteps(std::initializer_list<Step> steps);
+  // Stops every sound and plays this one.
+  void sound(const std::string& file, bool loop = false);
+  // Plays an animation on a timeline that may be missing.
+  static void play(engine::Timeline* timeline, const std::string& animation, bool loop = false);
+  // The hint hand at frame 0, paused.
+  void restHint();
+
+  void buildContent();
+  void buildTools();
+  void buildGrids();
+  void attachCurtains();
+
+  // Touch-down tests of the make-up, each true when it ends the handling of the touch.
+  bool makeupTouch(engine::Vec2 world);
+  void makeupDone();
+  void toolButtons(engine::Vec2 world);
+  void ironingPanel(engine::Vec2 world);
+  bool upperTouch(engine::Vec2 world);
+  void pickMakeup(engine::Sprite* thumbnail);
+  void pickUpper(engine::Sprite* thumbnail);
+
+  void handOut(DragTool& tool, engine::Node* node, engine::Vec2 home);
+  void rubSoap();
+  void soapFinished();
+  void moveNeedle(int k, engine::Vec2 world);
+  void needleSewn(int k);
+  void moveIron(engine::Vec2 world);
+  void letGoSoap();
+  void letGoNeedle(int k);
+  void letGoIron();
+
+  void arriveMakeup(int category, const std::string& texturePath, engine::Sprite* target, int item,
+                    engine::Sprite* flying);
+  void arriveUpper(const std::string& texturePath, engine::Sprite* target, engine::Sprite* flying);
+
+  DragTool soapTool_, ironTool_;
+  std::array<DragTool, kTears + 1> needleTools_;
+};
