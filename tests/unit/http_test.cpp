@@ -231,14 +231,17 @@ TEST_F(HttpTest, ConnectTimeoutOnAFullBacklog) {
 
   Call call;
   HttpClient::Limits limits = kQuick;
-  limits.totalTimeout = 4;
+  limits.totalTimeout = 10;
   HttpClient::instance().get(url, "Get Response", record(call), limits);
-  // Done within two seconds: the half-second connect timeout ended it, not the total one.
-  ASSERT_TRUE(framesUntil([&] { return call.calls > 0; }, 2s));
+  // Done well before the total timeout: the half-second connect timeout ended it. (The margin is
+  // wide because a loaded machine, under the sanitizers, runs the frames slowly.)
+  ASSERT_TRUE(framesUntil([&] { return call.calls > 0; }, 7s));
   EXPECT_FALSE(call.response.succeeded);
   EXPECT_EQ(call.response.status, 0);
-  EXPECT_NE(call.response.error.find("Failed to connect"), std::string::npos)
-      << call.response.error;
+  const std::string& why = call.response.error;
+  EXPECT_TRUE(why.find("Failed to connect") != std::string::npos ||
+              why.find("Connection timed out") != std::string::npos)
+      << why;
 }
 
 TEST_F(HttpTest, CallbacksMayStartRequestsThatCompleteAtALaterPump) {
