@@ -1,6 +1,7 @@
 #include "game/scenes/levels/Levels.h"
 
 #include "game/scenes/levels/GamePlaySceneCat.h"
+#include "game/scenes/levels/GamePlaySceneRoomCleaning.h"
 
 namespace {
 LevelSceneFactory& standIn() {
@@ -16,6 +17,8 @@ void setLevelSceneFactory(LevelSceneFactory factory) {
 engine::RefPtr<engine::Scene> createLevelScene(int n) {
   if (standIn()) return standIn()(n);
   switch (n) {
+    case 1:
+      return GamePlaySceneRoomCleaning::createScene();
     case 7:
       return GamePlaySceneCat::createScene();
     default:
