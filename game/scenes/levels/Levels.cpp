@@ -4,6 +4,7 @@
 #include "game/scenes/levels/GamePlaySceneCat.h"
 #include "game/scenes/levels/GamePlaySceneDressCleaning.h"
 #include "game/scenes/levels/GamePlaySceneMeasurment.h"
+#include "game/scenes/levels/GamePlaySceneRoomCleaning.h"
 #include "game/scenes/levels/GamePlaySceneTreatment.h"
 #include "game/scenes/levels/GamePlaySceneTruckCleaning.h"
 
@@ -21,6 +22,8 @@ void setLevelSceneFactory(LevelSceneFactory factory) {
 engine::RefPtr<engine::Scene> createLevelScene(int n) {
   if (standIn()) return standIn()(n);
   switch (n) {
+    case 1:
+      return GamePlaySceneRoomCleaning::createScene();
     case 2:
       return GamePlaySceneMeasurment::createScene();
     case 3:
