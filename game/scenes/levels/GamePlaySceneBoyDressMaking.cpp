@@ -1,5 +1,7 @@
 #include "game/scenes/levels/GamePlaySceneBoyDressMaking.h"
 
+#include "game/scenes/levels/Tools.h"
+
 #include <functional>
 #include <iterator>
 
@@ -20,18 +22,8 @@ constexpr float kStep = 0.866f;  // the length of most step animations
 // The coat pieces after the coat body in the coat picker's targets, and their folders.
 const char* const kCoatPieces[] = {"leftShoulder", "rightShoulder", "leftArm", "rightArm"};
 
-void play(engine::Timeline* timeline, const std::string& animation, bool loop = false) {
-  if (timeline) timeline->play(animation, loop);
-}
-
-engine::Node* under(engine::Node* n, std::initializer_list<const char*> path) {
-  for (const char* name : path)
-    n = n ? n->childByName(name) : nullptr;
-  return n;
-}
-
 engine::Sprite* spriteUnder(engine::Node* n, std::initializer_list<const char*> path) {
-  return dynamic_cast<engine::Sprite*>(under(n, path));
+  return dynamic_cast<engine::Sprite*>(childAt(n, path));
 }
 
 // Hit tests against direct children of the main node, which shares the layer's space.
@@ -75,16 +67,16 @@ bool GamePlaySceneBoyDressMaking::init() {
 void GamePlaySceneBoyDressMaking::findContent() {
   engine::Node* popup = skeleton.find({"popup"});
   popupTimeline = skeleton.attachTimeline(popup, "BoyDressMakingPopups.csb");
-  girlTimeline = skeleton.attachTimeline(under(popup, {"girl"}), "roomCleaningGirl.csb");
-  engine::Node* boy = under(popup, {"Boy"});
+  girlTimeline = skeleton.attachTimeline(childAt(popup, {"girl"}), "roomCleaningGirl.csb");
+  engine::Node* boy = childAt(popup, {"Boy"});
   boyTimeline = skeleton.attachTimeline(boy, "DressMakingBoy.csb");
-  play(boyTimeline, "breathing", true);
+  playOn(boyTimeline, "breathing", true);
   skeleton.attachHint("Indication", "DressmakingboySceneIndication.csb");
   machineTimeline =
       skeleton.attachTimeline(skeleton.find({"StichMachine"}), "StichingMchineDressmaking.csb");
   machine = skeleton.find({"StichMachine", "Machine"});
-  machineCloth = under(machine, {"curtainCloth"});
-  pin = under(machine, {"pin1"});
+  machineCloth = childAt(machine, {"curtainCloth"});
+  pin = childAt(machine, {"pin1"});
 
   btn0 = skeleton.find({"btn0"});
   btn1 = skeleton.find({"btn1"});
@@ -97,12 +89,12 @@ void GamePlaySceneBoyDressMaking::findContent() {
   tick1 = skeleton.find({"tick1"});
   coatTick = skeleton.find({"GridCoat", "tick"});
   shoesTick = skeleton.find({"GridShoes", "tick"});
-  engine::Node* body = under(boy, {"BodyBone"});
-  legSprite = under(body, {"LeftLegJointBone", "LeftLegBone", "Sprite_12"});
+  engine::Node* body = childAt(boy, {"BodyBone"});
+  legSprite = childAt(body, {"LeftLegJointBone", "LeftLegBone", "Sprite_12"});
   for (int n = 1; n <= 4; ++n) {
     cutters[n - 1] = skeleton.find({numbered("threadcutter", n, "btn1").c_str()});
     cutterRects[n - 1] = skeleton.find({numbered("rect", n + 1).c_str()});
-    threads[n - 1] = under(body, {"threadsbone", numbered("thread", n).c_str()});
+    threads[n - 1] = childAt(body, {"threadsbone", numbered("thread", n).c_str()});
   }
   for (int i = 0; i < 5; ++i) {
     sparkles[i] =
@@ -141,7 +133,7 @@ void GamePlaySceneBoyDressMaking::buildGrids() {
 
   ItemGrid::Setup tie;
   tie.grid = skeleton.find({"GridTie"});
-  engine::Node* tieBone = under(body, {"tiebone"});
+  engine::Node* tieBone = childAt(body, {"tiebone"});
   for (int i = 1; i <= 4; ++i)
     tie.tabs.push_back(skeleton.find({numbered("btn_", i).c_str()}));
   tie.categoryCount = 4;
@@ -164,7 +156,7 @@ void GamePlaySceneBoyDressMaking::onEnter() {
   stepTimeline = skeleton.attachTimeline(skeleton.main, kNodeFile);
   engine::Node* curtain = skeleton.find({"curtain"});
   curtainTimeline = skeleton.attachTimeline(curtain, "curtianboydressmaking.csb");
-  play(curtainTimeline, "ani", true);
+  playOn(curtainTimeline, "ani", true);
   loadAd::onEnter();
 }
 
@@ -175,7 +167,7 @@ void GamePlaySceneBoyDressMaking::onEnterTransitionDidFinish() {
   auto step = [this](const char* effect, const char* animation, std::function<void()> also = {}) {
     return engine::call([this, effect, animation, also] {
       sound(effect);
-      play(popupTimeline, animation);
+      playOn(popupTimeline, animation);
       if (also) also();
     });
   };
@@ -183,7 +175,7 @@ void GamePlaySceneBoyDressMaking::onEnterTransitionDidFinish() {
             step("sounds/popup/7.mp3", "popupBoyCome"), engine::delay(5),
             step("sounds/pop_up_close.mp3", "popupBoyBack"), engine::delay(1),
             step("sounds/popup/8.mp3", "popupGirlCome",
-                 [this] { play(girlTimeline, "speaking", true); }),
+                 [this] { playOn(girlTimeline, "speaking", true); }),
             engine::delay(4),
             step("sounds/pop_up_close.mp3", "popupGirlBack",
                  [this] {
@@ -192,7 +184,7 @@ void GamePlaySceneBoyDressMaking::onEnterTransitionDidFinish() {
             engine::delay(1), step("sounds/pop_up_close.mp3", "GirlBoyBack"), engine::delay(1),
             step("sounds/pop_up_open.mp3", "BoyCome"), engine::delay(kStep), engine::call([this] {
               sound("sounds/pop_up_open.mp3");
-              play(skeleton.mainTimeline, "GridComees");
+              playOn(skeleton.mainTimeline, "GridComees");
             }),
             engine::delay(1), engine::call([this] {
               playStep("btn0Blink", true);
@@ -214,7 +206,7 @@ void GamePlaySceneBoyDressMaking::pauseHint() {
 }
 
 void GamePlaySceneBoyDressMaking::playStep(const std::string& animation, bool loop) {
-  play(stepTimeline, animation, loop);
+  playOn(stepTimeline, animation, loop);
 }
 
 // ---------------------------------------------------------------- touch down
@@ -262,7 +254,7 @@ void GamePlaySceneBoyDressMaking::pressMachine() {
   if (machineHoldCount != 1 || !pin) return;
   pin->runAction(engine::sequence({engine::call([this] {
                                      sound("sounds/sewing.mp3", true);
-                                     play(machineTimeline, "machineAni");
+                                     playOn(machineTimeline, "machineAni");
                                    }),
                                    engine::delay(kSewSeconds), engine::call([this] {
                                      stopAllEffect();
@@ -527,7 +519,7 @@ void GamePlaySceneBoyDressMaking::releaseMachine() {
   if (pin) pin->stopAllActions();
   runSteps({engine::delay(0.5f), engine::call([this] {
               show(machineCloth, false);
-              show(under(machine, {"dotedcloth"}), false);
+              show(childAt(machine, {"dotedcloth"}), false);
               show(pent, true);
             }),
             engine::delay(0.5f), engine::call([this] {

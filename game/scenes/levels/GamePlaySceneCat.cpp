@@ -1,5 +1,7 @@
 #include "game/scenes/levels/GamePlaySceneCat.h"
 
+#include "game/scenes/levels/Tools.h"
+
 #include "engine/actions.h"
 #include "engine/random.h"
 #include "engine/settings.h"
@@ -41,16 +43,6 @@ const Category kCategories[] = {
 };
 constexpr int kCategoryCount = 5;
 
-engine::Node* under(engine::Node* n, std::initializer_list<const char*> path) {
-  for (const char* name : path)
-    n = n ? n->childByName(name) : nullptr;
-  return n;
-}
-
-void play(engine::Timeline* timeline, const char* animation, bool loop) {
-  if (timeline) timeline->play(animation, loop);
-}
-
 }  // namespace
 
 engine::RefPtr<engine::Scene> GamePlaySceneCat::createScene() {
@@ -78,11 +70,11 @@ bool GamePlaySceneCat::init() {
 void GamePlaySceneCat::buildContent() {
   engine::Node* cat = skeleton.find({"cat"});
   catTimeline = skeleton.attachTimeline(cat, "catSkeleton.csb");
-  play(catTimeline, "breathing", true);
+  playOn(catTimeline, "breathing", true);
   engine::Node* popup = skeleton.find({"popup"});
   popupTimeline = skeleton.attachTimeline(popup, "catPopup.csb");
-  girlTimeline = skeleton.attachTimeline(under(popup, {"girl"}), "measurementGirl.csb");
-  play(girlTimeline, "Breathing", true);
+  girlTimeline = skeleton.attachTimeline(childAt(popup, {"girl"}), "measurementGirl.csb");
+  playOn(girlTimeline, "Breathing", true);
 }
 
 void GamePlaySceneCat::buildGrid() {
@@ -93,7 +85,7 @@ void GamePlaySceneCat::buildGrid() {
   engine::Node* cat = skeleton.find({"cat"});
   for (int c = 0; c < kCategoryCount; ++c) {
     g.tabs.push_back(skeleton.find({("btn" + std::to_string(c)).c_str()}));
-    g.targets.push_back(dynamic_cast<engine::Sprite*>(under(cat, kCategories[c].path)));
+    g.targets.push_back(dynamic_cast<engine::Sprite*>(childAt(cat, kCategories[c].path)));
   }
   g.categoryCount = kCategoryCount;
   g.pageCount = 4;
@@ -114,25 +106,25 @@ void GamePlaySceneCat::onEnter() {
 void GamePlaySceneCat::onEnterTransitionDidFinish() {
   loadAd::onEnterTransitionDidFinish();
   playEffect("sounds/pop_up_open.mp3");
-  play(skeleton.mainTimeline, "girlCome", false);
+  playOn(skeleton.mainTimeline, "girlCome", false);
   runAction(engine::sequence({engine::delay(0.67f), engine::call([this] {
                                 playEffect("sounds/pop_up_open.mp3");
-                                play(popupTimeline, "popupCome", false);
+                                playOn(popupTimeline, "popupCome", false);
                                 playEffect("sounds/popup/13.mp3");
-                                play(girlTimeline, "speaking", true);
+                                playOn(girlTimeline, "speaking", true);
                               }),
                               engine::delay(4.0f), engine::call([this] {
                                 playEffect("sounds/pop_up_close.mp3");
-                                play(popupTimeline, "popupBack", false);
-                                play(girlTimeline, "Breathing", true);
+                                playOn(popupTimeline, "popupBack", false);
+                                playOn(girlTimeline, "Breathing", true);
                               }),
                               engine::delay(0.67f), engine::call([this] {
                                 playEffect("sounds/pop_up_close.mp3");
-                                play(skeleton.mainTimeline, "girlOut", false);
+                                playOn(skeleton.mainTimeline, "girlOut", false);
                               }),
                               engine::delay(0.67f), engine::call([this] {
                                 playEffect("sounds/pop_up_open.mp3");
-                                play(skeleton.mainTimeline, "buttonCome", false);
+                                playOn(skeleton.mainTimeline, "buttonCome", false);
                               })})
                 .get());
 }
@@ -195,9 +187,9 @@ void GamePlaySceneCat::arrive(int category, const std::string& texturePath, engi
   engine::Settings::shared().setInt(keys::GirlDressUp[category], item);
   grid.applied[category] = true;
   LevelParticles::burst(skeleton.particles.get(c.burst));
-  play(catTimeline, c.reaction, false);
+  playOn(catTimeline, c.reaction, false);
   runAction(engine::sequence({engine::delay(c.back),
-                              engine::call([this] { play(catTimeline, "breathing", true); })})
+                              engine::call([this] { playOn(catTimeline, "breathing", true); })})
                 .get());
   flying->removeFromParent();
 }

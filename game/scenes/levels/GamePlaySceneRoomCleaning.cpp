@@ -1,5 +1,7 @@
 #include "game/scenes/levels/GamePlaySceneRoomCleaning.h"
 
+#include "game/scenes/levels/Tools.h"
+
 #include <algorithm>
 
 #include "engine/actions.h"
@@ -53,10 +55,6 @@ const Decoration kDecorations[kCategoryCount] = {
     {"Shelf", "particles/dressExplosion4.plist"},
     {"Sticker", "particles/dressExplosion2.plist"},
     {"Flowers", kItemExplosion}};
-
-void playOn(engine::Timeline* timeline, const char* animation, bool loop = false) {
-  if (timeline) timeline->play(animation, loop);
-}
 
 }  // namespace
 

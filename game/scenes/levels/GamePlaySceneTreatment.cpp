@@ -1,5 +1,7 @@
 #include "game/scenes/levels/GamePlaySceneTreatment.h"
 
+#include "game/scenes/levels/Tools.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -43,16 +45,6 @@ void show(engine::Node* n, bool shown) {
   if (n) n->setVisible(shown);
 }
 
-void playOn(engine::Timeline* timeline, const std::string& animation, bool loop) {
-  if (timeline) timeline->play(animation, loop);
-}
-
-engine::Node* under(engine::Node* n, std::initializer_list<const char*> path) {
-  for (const char* name : path)
-    n = n ? n->childByName(name) : nullptr;
-  return n;
-}
-
 }  // namespace
 
 const Treatment::Vegetable Treatment::kVegetableChain[vegetableCount] = {
@@ -91,16 +83,16 @@ void Treatment::buildContent() {
   soupTimeline = skeleton.attachTimeline(soupMaking_, "soupMaking.csb");
   rect_ = node("rect");
   handP_ = node("handP");
-  soupHand_ = under(soupMaking_, {"handP"});
-  cookerFront_ = under(soupMaking_, {"cookerFront"});
-  mixSpoon_ = under(soupMaking_, {"spoon"});
-  face_ = under(girl, {"BodyBone", "FaceBone"});
+  soupHand_ = childAt(soupMaking_, {"handP"});
+  cookerFront_ = childAt(soupMaking_, {"cookerFront"});
+  mixSpoon_ = childAt(soupMaking_, {"spoon"});
+  face_ = childAt(girl, {"BodyBone", "FaceBone"});
   for (int i = 0; i < itemCount; ++i) {
     items_[i].node = node(kTools[i].name);
     items_[i].hand = handP_;
   }
   for (int v = 0; v < vegetableCount; ++v) {
-    vegetables_[v].node = under(soupMaking_, {kVegetableNames[v]});
+    vegetables_[v].node = childAt(soupMaking_, {kVegetableNames[v]});
     vegetables_[v].hand = soupHand_;
   }
 }
@@ -116,7 +108,7 @@ void Treatment::buildGrid() {
   g.slotsPerPage = 4;
   g.slotPositions = {{75.96f, 74.36f}, {180.48f, 74.36f}, {283.77f, 74.36f}, {379.59f, 74.36f}};
   g.folderPrefix = "treatment/item";
-  g.targets = {dynamic_cast<engine::Sprite*>(under(face_, {"thermameter"}))};
+  g.targets = {dynamic_cast<engine::Sprite*>(childAt(face_, {"thermameter"}))};
   grid.build(*this, g);
   grid.gridTabsEnabled = true;
   skeleton.attach(grid);
@@ -140,8 +132,8 @@ void Treatment::onEnterTransitionDidFinish() {
          playOn(girlTimeline, "Breathing", true);
        }),
        engine::delay(1), engine::call([this] {
-         show(under(node("popupBack"), {"text1"}), false);
-         show(under(node("popupBack"), {"text2"}), true);
+         show(childAt(node("popupBack"), {"text1"}), false);
+         show(childAt(node("popupBack"), {"text2"}), true);
          effect("sounds/popup/12.mp3");
          play("popupCome");
          playOn(girlTimeline, "speaking", true);
@@ -375,17 +367,17 @@ void Treatment::rubTowel() {
     towelDone();
     return;
   }
-  if (engine::Node* rashes = under(face_, {"rashes"})) rashes->setOpacity(rashes->opacity() - 1);
+  if (engine::Node* rashes = childAt(face_, {"rashes"})) rashes->setOpacity(rashes->opacity() - 1);
   rect_->setOpacity(rect_->opacity() - 1);
 }
 
 void Treatment::towelDone() {
   rubCount = 0;
   for (const char* spot : {"rashes", "drop1", "drop2", "drop3", "drop4"}) {
-    if (engine::Node* n = under(face_, {spot})) n->setOpacity(0);
+    if (engine::Node* n = childAt(face_, {spot})) n->setOpacity(0);
   }
-  show(under(face_, {"happyLip"}), true);
-  show(under(face_, {"Lips"}), false);
+  show(childAt(face_, {"happyLip"}), true);
+  show(childAt(face_, {"Lips"}), false);
   stopAllEffect();
   towelButtonActive = false;
   towelDragging = false;

@@ -29,10 +29,6 @@ const Category kCategories[kCategoryCount] = {
     {"", "particles/dressExplosion2.plist"},
 };
 
-void play(engine::Timeline* timeline, const char* animation, bool loop = false) {
-  if (timeline) timeline->play(animation, loop);
-}
-
 void showNode(engine::Node* node, bool visible) {
   if (node) node->setVisible(visible);
 }
@@ -146,19 +142,19 @@ void GamePlaySceneTruckCleaning::intro() {
   auto say = [this](const char* voice) {
     stopAllEffect();
     playEffect(voice);
-    play(popupTimeline, "popupCome1");
-    play(girlTimeline, "speaking", true);
+    playOn(popupTimeline, "popupCome1");
+    playOn(girlTimeline, "speaking", true);
   };
   auto hush = [this] {
     stopAllEffect();
     playEffect(kClose);
     if (girlTimeline) girlTimeline->pause();
-    play(popupTimeline, "popupBack1");
+    playOn(popupTimeline, "popupBack1");
   };
   auto bringIn = [this](engine::Timeline* timeline, const char* animation) {
     stopAllEffect();
     playEffect(kOpen);
-    play(timeline, animation);
+    playOn(timeline, animation);
   };
   runAction(engine::sequence({delay(0.5f),
                               call([=, this] { bringIn(popupTimeline, "girlCome1"); }),
@@ -179,7 +175,7 @@ void GamePlaySceneTruckCleaning::intro() {
                               call([this] {
                                 stopAllEffect();
                                 playEffect(kClose);
-                                play(popupTimeline, "girlBack1");
+                                playOn(popupTimeline, "girlBack1");
                               }),
                               delay(1.0f),
                               call([=, this] { bringIn(skeleton.mainTimeline, "CarCome"); }),
@@ -424,10 +420,10 @@ void GamePlaySceneTruckCleaning::dusterDone() {
                         engine::delay(0.866f), engine::call([this] {
                           stopAllEffect();
                           playEffect(kOpen);
-                          play(popupTimeline, "girlCome1");
+                          playOn(popupTimeline, "girlCome1");
                         }),
                         engine::delay(0.866f),
-                        engine::call([this] { play(girlTimeline, "Breathing", true); }),
+                        engine::call([this] { playOn(girlTimeline, "Breathing", true); }),
                         engine::delay(0.5f), engine::call([this] { skeleton.levelEnd(kLevel); })})
           .get());
 }
@@ -475,7 +471,7 @@ void GamePlaySceneTruckCleaning::onScreenShot2(bool succeeded, const std::string
 }
 
 void GamePlaySceneTruckCleaning::playMain(const char* animation, bool loop) {
-  play(skeleton.mainTimeline, animation, loop);
+  playOn(skeleton.mainTimeline, animation, loop);
 }
 
 void GamePlaySceneTruckCleaning::pauseMain() {

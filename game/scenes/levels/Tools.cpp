@@ -4,6 +4,16 @@
 
 #include "engine/actions.h"
 
+engine::Node* childAt(engine::Node* from, std::initializer_list<const char*> path) {
+  for (const char* name : path)
+    from = from ? from->childByName(name) : nullptr;
+  return from;
+}
+
+void playOn(engine::Timeline* timeline, const std::string& animation, bool loop) {
+  if (timeline) timeline->play(animation, loop);
+}
+
 engine::Rect worldBox(const engine::Node* node) {
   return node->worldBoundingBox();
 }

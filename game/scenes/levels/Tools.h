@@ -1,9 +1,17 @@
 #pragma once
 // The two rules most level steps are made of, written once: dragging a tool onto a drop area, and
 // rubbing dirt away, where each move of the tool over a spot lowers that spot's opacity by one.
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "engine/node.h"
+#include "engine/timeline.h"
+
+// The node at this path of child names below `from`, or null when any step is missing.
+engine::Node* childAt(engine::Node* from, std::initializer_list<const char*> path);
+// Plays an animation on a timeline that may be missing (content without it does nothing).
+void playOn(engine::Timeline* timeline, const std::string& animation, bool loop = false);
 
 // The node's content rectangle in world space, and whether two nodes' rectangles meet there
 // (a dragged tool over a drop area or a dirt spot, whatever their parents).
