@@ -201,10 +201,6 @@ void GamePlaySceneBoyDressMaking::sound(const std::string& file, bool loop) {
   playEffect(file, loop);
 }
 
-void GamePlaySceneBoyDressMaking::pauseHint() {
-  if (skeleton.hintTimeline) skeleton.hintTimeline->gotoFrameAndPause(0);
-}
-
 void GamePlaySceneBoyDressMaking::playStep(const std::string& animation, bool loop) {
   playOn(stepTimeline, animation, loop);
 }
@@ -238,7 +234,7 @@ bool GamePlaySceneBoyDressMaking::onTouchBegan(const engine::Touch& touch) {
 void GamePlaySceneBoyDressMaking::pickUpCloth() {
   sound("sounds/item-Pick.mp3");
   clothDragging = true;
-  pauseHint();
+  skeleton.pauseHint();
   skeleton.pointAt("indi1");
   show(btn0, false);
   show(cloth, true);
@@ -248,7 +244,7 @@ void GamePlaySceneBoyDressMaking::pickUpCloth() {
 }
 
 void GamePlaySceneBoyDressMaking::pressMachine() {
-  pauseHint();
+  skeleton.pauseHint();
   ++machineHoldCount;
   stopAllEffect();
   if (machineHoldCount != 1 || !pin) return;
@@ -266,7 +262,7 @@ void GamePlaySceneBoyDressMaking::pressMachine() {
 void GamePlaySceneBoyDressMaking::pickUpCutter(int n) {
   engine::Node* cutter = cutters[n - 1];
   sound("sounds/item-Pick.mp3");
-  pauseHint();
+  skeleton.pauseHint();
   skeleton.pointAt(numbered("indi", n + 2));
   show(btn1, false);
   show(cutter, true);
@@ -343,7 +339,7 @@ bool GamePlaySceneBoyDressMaking::pickerTouch(Picker picker, engine::Vec2 world)
 
 void GamePlaySceneBoyDressMaking::closeTieGrid() {
   sound("sounds/item-Pick.mp3");
-  pauseHint();
+  skeleton.pauseHint();
   tieTickActive = false;
   sound("sounds/pop_up_close.mp3");
   playStep("btn2GridOut");
@@ -371,7 +367,7 @@ void GamePlaySceneBoyDressMaking::openCoatGrid() {
 
 void GamePlaySceneBoyDressMaking::closeCoatGrid() {
   sound("sounds/item-Pick.mp3");
-  pauseHint();
+  skeleton.pauseHint();
   coatTickActive = false;
   sound("sounds/pop_up_close.mp3");
   playStep("gridCoatOut");
@@ -399,7 +395,7 @@ void GamePlaySceneBoyDressMaking::openShoesGrid() {
 
 void GamePlaySceneBoyDressMaking::closeShoesGrid() {
   sound("sounds/item-Pick.mp3");
-  pauseHint();
+  skeleton.pauseHint();
   shoesTickActive = false;
   sound("sounds/pop_up_close.mp3");
   playStep("gridshoesOut");
@@ -425,7 +421,7 @@ void GamePlaySceneBoyDressMaking::onTouchMoved(const engine::Touch& touch) {
 }
 
 void GamePlaySceneBoyDressMaking::clothOnRect() {
-  pauseHint();
+  skeleton.pauseHint();
   stopAllEffect();
   stopAllActions();
   clothStepActive = false;
@@ -445,7 +441,7 @@ void GamePlaySceneBoyDressMaking::clothOnRect() {
 
 void GamePlaySceneBoyDressMaking::cutThread(int n) {
   show(cutters[n - 1], false);
-  pauseHint();
+  skeleton.pauseHint();
   stopAllEffect();
   stopAllActions();
   cutterStepActive[n - 1] = false;
@@ -489,7 +485,7 @@ void GamePlaySceneBoyDressMaking::onTouchCancelled(const engine::Touch& touch) {
 }
 
 void GamePlaySceneBoyDressMaking::returnCloth() {
-  pauseHint();
+  skeleton.pauseHint();
   sound("sounds/item-dragged.mp3");
   clothDragging = false;
   clothDrag.home = kClothHome;
@@ -503,7 +499,7 @@ void GamePlaySceneBoyDressMaking::returnCloth() {
 }
 
 void GamePlaySceneBoyDressMaking::releaseMachine() {
-  pauseHint();
+  skeleton.pauseHint();
   stopAllEffect();
   if (machineHoldCount <= 1) {
     // Let go too early: the machine starts again from the beginning.
@@ -541,7 +537,7 @@ void GamePlaySceneBoyDressMaking::releaseMachine() {
 }
 
 void GamePlaySceneBoyDressMaking::returnCutter(int n) {
-  pauseHint();
+  skeleton.pauseHint();
   sound("sounds/item-dragged.mp3");
   cutterDragging[n - 1] = false;
   cutterDrag.home = kCutterHome;

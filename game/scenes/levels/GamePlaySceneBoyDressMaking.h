@@ -80,8 +80,6 @@ class GamePlaySceneBoyDressMaking : public loadAd {
   void runSteps(std::vector<engine::FinitePtr> steps);
   // Stops every effect and plays one: the sound of each step.
   void sound(const std::string& file, bool loop = false);
-  // The hint hand back to its first frame, where it is out of sight.
-  void pauseHint();
   void playStep(const std::string& animation, bool loop = false);
 
   // Touch-down branches, in the order the handler tests them.

@@ -145,10 +145,6 @@ void GamePlaySceneRoomCleaning::sound(const char* file) {
 }
 
 // Between steps the hand goes back to its first frame, where it shows nothing, and stays there.
-void GamePlaySceneRoomCleaning::pauseHint() {
-  if (skeleton.hintTimeline) skeleton.hintTimeline->gotoFrameAndPause(0);
-}
-
 void GamePlaySceneRoomCleaning::pickUp(engine::Node* tool, engine::Vec2 rest) {
   if (pendingReturn_) stopAction(pendingReturn_.get());
   pendingReturn_ = nullptr;
@@ -317,7 +313,7 @@ bool GamePlaySceneRoomCleaning::rub(std::vector<Spot>& spots, engine::Node* tool
 }
 
 void GamePlaySceneRoomCleaning::dustingComplete() {
-  pauseHint();
+  skeleton.pauseHint();
   stopAllEffect();
   stopAllActions();
   rubCounter = 0;
@@ -344,7 +340,7 @@ void GamePlaySceneRoomCleaning::dustingComplete() {
 }
 
 void GamePlaySceneRoomCleaning::sprayComplete() {
-  pauseHint();
+  skeleton.pauseHint();
   play("GridCome");
   stopAllEffect();
   stopAllActions();
@@ -375,7 +371,7 @@ void GamePlaySceneRoomCleaning::paintComplete() {
   // Effects stop before the drop sound, not after it, so that the sound is heard.
   stopAllEffect();
   playEffect("sounds/item-dragged.mp3");
-  pauseHint();
+  skeleton.pauseHint();
   stopAllActions();
   paintReady = paintActive = false;
   carried_.drop();
@@ -425,7 +421,7 @@ void GamePlaySceneRoomCleaning::cleaningRelease() {
   auto letGo = [this](const char* tool, engine::Vec2 rest, float seconds) {
     stopAllEffect();
     playEffect(kClose);
-    pauseHint();
+    skeleton.pauseHint();
     carried_.drop();
     if (engine::Node* n = node(tool)) n->runAction(engine::moveTo(seconds, rest).get());
   };

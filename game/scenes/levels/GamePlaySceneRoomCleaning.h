@@ -81,7 +81,6 @@ class GamePlaySceneRoomCleaning : public loadAd {
   void burstEffect(const std::string& name);  // shows the effect node and restarts it
   void play(const char* animation, bool loop = false);
   void sound(const char* file);  // stops every effect first, so it cuts the one before
-  void pauseHint();
   static void setShown(engine::Node* node, bool shown) {
     if (node) node->setVisible(shown);
   }

@@ -71,7 +71,7 @@ void GamePlaySceneRoomCleaning::cornerTouch(const engine::Touch& touch) {
 
 // The finger on the cloth starts the machine; the sewing is done once it has run its time.
 void GamePlaySceneRoomCleaning::pressCloth() {
-  pauseHint();
+  skeleton.pauseHint();
   // A second finger while the machine runs changes nothing: counting it would let the next
   // release finish the curtain before its time.
   if (sewingCounter == 1) return;
@@ -171,7 +171,7 @@ void GamePlaySceneRoomCleaning::cornerMove(const engine::Touch& touch) {
 }
 
 void GamePlaySceneRoomCleaning::machinePlaced() {
-  pauseHint();
+  skeleton.pauseHint();
   stopAllEffect();
   stopAllActions();
   machineButtonReady = machineDragActive = false;
@@ -188,7 +188,7 @@ void GamePlaySceneRoomCleaning::machinePlaced() {
 }
 
 void GamePlaySceneRoomCleaning::shelfObjectPlaced(int i) {
-  pauseHint();
+  skeleton.pauseHint();
   stopAllEffect();
   stopAllActions();
   carried_.drop();
@@ -231,7 +231,7 @@ void GamePlaySceneRoomCleaning::shelfObjectPlaced(int i) {
 void GamePlaySceneRoomCleaning::measured() {
   stopAllEffect();  // before the drop sound, so that it is heard
   playEffect(kDropped);
-  pauseHint();
+  skeleton.pauseHint();
   stopAllActions();
   if (skeleton.mainTimeline) skeleton.mainTimeline->pause();
   setShown(node("btn3_3"), true);
@@ -261,7 +261,7 @@ void GamePlaySceneRoomCleaning::cornerRelease() {
   auto letGo = [this](engine::Node* tool, engine::Vec2 rest) {
     stopAllEffect();
     playEffect(kClose);
-    pauseHint();
+    skeleton.pauseHint();
     carried_.drop();
     if (tool) tool->runAction(engine::moveTo(0.5f, rest).get());
   };
@@ -307,7 +307,7 @@ void GamePlaySceneRoomCleaning::cornerRelease() {
 // the machine, goes up to the window and the curtain fabrics come in.
 void GamePlaySceneRoomCleaning::sewingRelease() {
   stopAllEffect();
-  pauseHint();
+  skeleton.pauseHint();
   if (sewingCounter < 2) {
     skeleton.pointAt("indi5");
     if (machineTimeline) machineTimeline->gotoFrameAndPause(0);

@@ -346,7 +346,7 @@ void GamePlaySceneTruckCleaning::carry(Tool& tool, engine::Vec2 world) {
 
 // The sign snaps onto the roof; its drop sound is cut at once.
 void GamePlaySceneTruckCleaning::placeFirstTool() {
-  pauseHint();
+  skeleton.pauseHint();
   pauseMain();
   stopAllActions();
   stopAllEffect();
@@ -369,7 +369,7 @@ void GamePlaySceneTruckCleaning::placeFirstTool() {
 }
 
 void GamePlaySceneTruckCleaning::towelDone() {
-  pauseHint();
+  skeleton.pauseHint();
   stopAllEffect();
   stopAllActions();
   rubCounter = 0;
@@ -395,7 +395,7 @@ void GamePlaySceneTruckCleaning::towelDone() {
 // The closing step: the tools go, the client comes back, and 4.2 s after the last dust the
 // level-end popup opens.
 void GamePlaySceneTruckCleaning::dusterDone() {
-  pauseHint();
+  skeleton.pauseHint();
   stopAllEffect();
   stopAllActions();
   rubCounter = 0;
@@ -447,7 +447,7 @@ void GamePlaySceneTruckCleaning::onTouchEnded(const engine::Touch&) {
 // A tool let go early glides home; half a second later its button is back, blinking. What it has
 // already rubbed stays rubbed.
 void GamePlaySceneTruckCleaning::letGo(Tool& tool, float back, const char* blink, bool blinkFirst) {
-  pauseHint();
+  skeleton.pauseHint();
   stopAllEffect();
   playEffect(kPick);
   tool.carried->runAction(engine::moveTo(back, tool.rest).get());
@@ -479,6 +479,3 @@ void GamePlaySceneTruckCleaning::pauseMain() {
 }
 
 // Between steps the hand goes back to its resting frame, where it is hidden.
-void GamePlaySceneTruckCleaning::pauseHint() {
-  if (skeleton.hintTimeline) skeleton.hintTimeline->gotoFrameAndPause(0);
-}

@@ -87,5 +87,4 @@ class GamePlaySceneTruckCleaning : public loadAd {
 
   void playMain(const char* animation, bool loop = false);
   void pauseMain();
-  void pauseHint();
 };
