@@ -312,7 +312,7 @@ bool GamePlaySceneBoyDressMaking::pickerTouch(Picker picker, engine::Vec2 world)
   if (g.pageArrows(world)) return true;
   engine::Sprite* thumb = g.thumbnailAt(world);
   if (!thumb) return false;
-  playEffect("sounds/dressingF/" + std::to_string(engine::random() % 5) + ".mp3");
+  playEffect(ItemGrid::pickVoice(5));
   int item = thumb->tag();
   int c = g.currentCategory;
   std::string path = g.picture(c, item);
@@ -577,7 +577,7 @@ void GamePlaySceneBoyDressMaking::updateTexture2(int category, const std::string
 }
 
 void GamePlaySceneBoyDressMaking::playDressingVoice() {
-  playEffect("sounds/dressing/" + std::to_string(engine::random() % 17) + ".mp3");
+  playEffect(ItemGrid::arrivalVoice());
 }
 
 void GamePlaySceneBoyDressMaking::arriveCoat(int category, const std::string& texturePath,

@@ -141,7 +141,7 @@ bool GamePlaySceneCat::onTouchBegan(const engine::Touch& touch) {
   }
   if (grid.pageArrows(touch.location)) return false;
   if (engine::Sprite* thumb = grid.thumbnailAt(touch.location)) {
-    playEffect("sounds/dressingF/" + std::to_string(engine::random() % 7) + ".mp3");
+    playEffect(ItemGrid::pickVoice(7));
     int item = thumb->tag();
     chosenTexturePath = grid.picture(grid.currentCategory, item);
     updateTexture(grid.currentCategory, chosenTexturePath, thumb,
@@ -180,7 +180,7 @@ void GamePlaySceneCat::arrive(int category, const std::string& texturePath, engi
                               int item, engine::Sprite* flying) {
   const Category& c = kCategories[category];
   target->setVisible(true);
-  playEffect("sounds/dressing/" + std::to_string(engine::random() % 17) + ".mp3");
+  playEffect(ItemGrid::arrivalVoice());
   target->setTexture(texturePath);
   playEffect(c.sound);
   playEffect("sounds/completion.mp3");

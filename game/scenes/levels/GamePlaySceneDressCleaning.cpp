@@ -245,7 +245,7 @@ void GamePlaySceneDressCleaning::gridFun2() {
 }
 
 void GamePlaySceneDressCleaning::pickMakeup(engine::Sprite* thumbnail) {
-  playEffect("sounds/dressingF/" + std::to_string(engine::random() % 7) + ".mp3");
+  playEffect(ItemGrid::pickVoice(7));
   int item = thumbnail->tag();
   int category = grid.currentCategory;
   chosenTexturePath = grid.picture(category, item);
@@ -254,7 +254,7 @@ void GamePlaySceneDressCleaning::pickMakeup(engine::Sprite* thumbnail) {
 }
 
 void GamePlaySceneDressCleaning::pickUpper(engine::Sprite* thumbnail) {
-  playEffect("sounds/dressingF/" + std::to_string(engine::random() % 5) + ".mp3");
+  playEffect(ItemGrid::pickVoice(5));
   int item = thumbnail->tag();
   int category = grid2.currentCategory;
   chosenTexturePath2 = grid2.picture(category, item);
@@ -281,7 +281,7 @@ void GamePlaySceneDressCleaning::arriveMakeup(int category, const std::string& t
                                               engine::Sprite* target, int item,
                                               engine::Sprite* flying) {
   target->setVisible(true);
-  playEffect("sounds/dressing/" + std::to_string(engine::random() % 17) + ".mp3");
+  playEffect(ItemGrid::arrivalVoice());
   target->setTexture(texturePath);
   makeupApplied[category] = true;
   engine::Settings::shared().setInt(keys::GirlDressUp[category], item);

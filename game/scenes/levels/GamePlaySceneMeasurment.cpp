@@ -146,7 +146,7 @@ void GamePlaySceneMeasurment::arrive(int category, const std::string& texturePat
                                      engine::Sprite* target, int item, engine::Sprite* flying) {
   const Category& c = kCategories[category];
   target->setVisible(true);
-  playEffect("sounds/dressing/" + std::to_string(engine::random() % 17) + ".mp3");
+  playEffect(ItemGrid::arrivalVoice());
   target->setTexture(texturePath);
   if (c.key) {
     engine::Settings::shared().setInt(c.key, item);

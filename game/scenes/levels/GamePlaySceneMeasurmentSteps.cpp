@@ -131,7 +131,7 @@ void GamePlaySceneMeasurment::thumbnailTouch(engine::Vec2 world) {
   engine::Vec2 p = list->toNodeSpace(world);
   for (engine::Sprite* thumb : grid.thumbnails[c]) {
     if (!thumb->isVisible() || !thumb->boundingBox().contains(p)) continue;
-    playEffect("sounds/dressingF/" + std::to_string(engine::random() % 7) + ".mp3");
+    playEffect(ItemGrid::pickVoice(7));
     int item = thumb->tag();
     chosenTexturePath = grid.picture(c, item);
     updateTexture(c, chosenTexturePath, thumb, grid.setup.targets[c], item);

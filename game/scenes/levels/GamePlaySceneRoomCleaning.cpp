@@ -252,7 +252,7 @@ bool GamePlaySceneRoomCleaning::gridTouch(const engine::Touch& touch) {
   }
   if (grid.pageArrows(touch.location)) return true;
   if (engine::Sprite* thumb = grid.thumbnailAt(touch.location)) {
-    playEffect("sounds/dressingF/" + std::to_string(engine::random() % 7) + ".mp3");
+    playEffect(ItemGrid::pickVoice(7));
     int item = thumb->tag();
     chosenTexturePath = grid.picture(grid.currentCategory, item);
     updateTexture(grid.currentCategory, chosenTexturePath, thumb,
@@ -523,7 +523,7 @@ void GamePlaySceneRoomCleaning::arrive(int category, const std::string& textureP
                                        engine::Sprite* target, int item, engine::Sprite* flying) {
   if (target) {
     target->setVisible(true);
-    playEffect("sounds/dressing/" + std::to_string(engine::random() % 17) + ".mp3");
+    playEffect(ItemGrid::arrivalVoice());
     target->setTexture(texturePath);
   }
   grid.applied[category] = true;

@@ -26,7 +26,7 @@ constexpr int kShelfObjects = 6;
 constexpr int kFabrics = 6;
 
 std::string dressingSound() {
-  return "sounds/dressingF/" + std::to_string(engine::random() % 7) + ".mp3";
+  return ItemGrid::pickVoice(7);
 }
 
 }  // namespace

@@ -157,7 +157,7 @@ bool Treatment::onTouchBegan(const engine::Touch& touch) {
   if (skeleton.chromeTouch(touch) && onHome) return false;
   if (gridTab(world) || grid.pageArrows(world)) return false;
   if (engine::Sprite* thumb = grid.thumbnailAt(world)) {
-    playEffect("sounds/dressingF/" + std::to_string(engine::random() % 7) + ".mp3");
+    playEffect(ItemGrid::pickVoice(7));
     int item = thumb->tag();
     chosenTexturePath = grid.picture(grid.currentCategory, item);
     updateTexture(grid.currentCategory, chosenTexturePath, thumb,
@@ -448,7 +448,7 @@ void Treatment::updateTexture(int, const std::string& texturePath, engine::Sprit
 void Treatment::arrive(const std::string& texturePath, engine::Sprite* target,
                        engine::Sprite* flying) {
   target->setVisible(true);
-  playEffect("sounds/dressing/" + std::to_string(engine::random() % 17) + ".mp3");
+  playEffect(ItemGrid::arrivalVoice());
   target->setTexture(texturePath);
   playEffect("sounds/thermometer.wav");
   playEffect("sounds/completion.mp3");

@@ -221,7 +221,7 @@ void GamePlaySceneTruckCleaning::tabTapped(int tab) {
 }
 
 void GamePlaySceneTruckCleaning::pick(engine::Sprite* thumbnail) {
-  playEffect("sounds/dressingF/" + std::to_string(engine::random() % 7) + ".mp3");
+  playEffect(ItemGrid::pickVoice(7));
   int item = thumbnail->tag();
   chosenTexturePath = grid.picture(grid.currentCategory, item);
   updateTexture(grid.currentCategory, chosenTexturePath, thumbnail,
@@ -245,7 +245,7 @@ void GamePlaySceneTruckCleaning::updateTexture(int category, const std::string& 
 void GamePlaySceneTruckCleaning::arrive(int category, const std::string& texturePath,
                                         engine::Sprite* target, int item, engine::Sprite* flying) {
   target->setVisible(true);
-  playEffect("sounds/dressing/" + std::to_string(engine::random() % 17) + ".mp3");
+  playEffect(ItemGrid::arrivalVoice());
   target->setTexture(texturePath);
   if (category == 0) {
     if (auto* rear = dynamic_cast<engine::Sprite*>(skeleton.find({"car", "tire2"}))) {

@@ -2,6 +2,7 @@
 
 #include "engine/actions.h"
 #include "engine/ease.h"
+#include "engine/random.h"
 #include "game/framework/HitTest.h"
 #include "game/framework/loadAd.h"
 #include "game/scenes/levels/LevelParticles.h"
@@ -29,6 +30,14 @@ void ItemGrid::build(loadAd& level, const Setup& s) {
       thumbnails[c].push_back(thumb.get());
     }
   }
+}
+
+std::string ItemGrid::pickVoice(int modulo) {
+  return "sounds/dressingF/" + std::to_string(engine::random() % modulo) + ".mp3";
+}
+
+std::string ItemGrid::arrivalVoice() {
+  return "sounds/dressing/" + std::to_string(engine::random() % 17) + ".mp3";
 }
 
 std::string ItemGrid::picture(int category, int item) const {

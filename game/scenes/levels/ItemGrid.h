@@ -40,6 +40,11 @@ class ItemGrid {
   bool pageArrows(engine::Vec2 world);
   // The first visible thumbnail of the current category under the point, or null.
   engine::Sprite* thumbnailAt(engine::Vec2 world) const;
+  // The voice of a thumbnail pick, "sounds/dressingF/" + a random number below `modulo`, and the
+  // sound of a picture's arrival, "sounds/dressing/" + a random number below 17.
+  static std::string pickVoice(int modulo);
+  static std::string arrivalVoice();
+
   // The picture of item n of a category, and its thumbnail.
   std::string picture(int category, int item) const;
   std::string thumbnail(int category, int item) const;
