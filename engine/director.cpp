@@ -166,7 +166,7 @@ void Director::mainLoop(float dt) {
   Scheduler::instance().update(dt);
   if (fadeTo_) fadeElapsed_ += dt;
   applySceneSwitch();
-  render();
+  if (drawEveryFrame_ || !captures_.empty()) render();
   finishCapture();
 }
 
@@ -215,6 +215,7 @@ void Director::reset() {
   EventDispatcher::instance().cancelClaims();
   view_.clear();
   animating_ = true;
+  drawEveryFrame_ = true;
   ended_ = false;
   exitCode_ = 0;
   frames_ = 0;

@@ -87,6 +87,10 @@ class Director {
                      std::function<void(bool succeeded, const std::string& path)> done);
   // Draws the current state without advancing time (hosts use it for shots).
   void render();
+  // Whether every frame is drawn (the default) or only frames a capture waits for: nobody looks
+  // at the headless host's screen between shots, and drawing is most of a frame's cost.
+  void setDrawEveryFrame(bool on) { drawEveryFrame_ = on; }
+  bool drawsEveryFrame() const { return drawEveryFrame_; }
   // What is on screen: the running scene, or during a fade the scene being shown and how black
   // the screen is (0..255).
   Scene* shownScene() const;
@@ -126,6 +130,7 @@ class Director {
   unsigned long frames_ = 0;
   double time_ = 0;
   Renderer* renderer_ = nullptr;
+  bool drawEveryFrame_ = true;
   struct Capture {
     std::string path;
     std::function<void(bool, const std::string&)> done;

@@ -21,6 +21,7 @@ int runHeadless(const Options& o) {
   std::unique_ptr<engine::Renderer> renderer = engine::Renderer::createSoftware(o.width, o.height);
   director.setFrameSize(o.width, o.height);
   director.setRenderer(renderer.get());
+  director.setDrawEveryFrame(o.drawEveryFrame);
   int result = kScenarioError;
   {
     Session session(o, true, o.bannerHeight);
@@ -33,6 +34,7 @@ int runHeadless(const Options& o) {
   }
   renderer->setOverlay(nullptr);
   director.setRenderer(nullptr);
+  director.setDrawEveryFrame(true);
   return result;
 }
 

@@ -14,10 +14,11 @@ struct Options {
   unsigned long seed = 1;         // --seed N
   int width = 640, height = 960;  // --size WxH: the screen in pixels
   bool sizeGiven = false;
-  int bannerHeight = -1;  // --banner-height N: -1 = the host's default
-  std::string view;       // --view FILE: show a node file instead of the game
-  std::string play;       // --play ANIM: with --view, play this animation
-  std::string assets;     // --assets DIR: the content root
+  int bannerHeight = -1;        // --banner-height N: -1 = the host's default
+  std::string view;             // --view FILE: show a node file instead of the game
+  std::string play;             // --play ANIM: with --view, play this animation
+  std::string assets;           // --assets DIR: the content root
+  bool drawEveryFrame = false;  // --draw-every-frame: headless draws frames nobody captures too
 };
 
 const char* usage();

@@ -96,4 +96,34 @@ TEST_F(CaptureTest, AFailedCaptureStillCallsBackWithFalse) {
   EXPECT_NE(logs.back().find("no-such-folder/x.png"), std::string::npos);
 }
 
+TEST_F(CaptureTest, WithoutDrawingEveryFrameOnlyCapturedFramesAreDrawn) {
+  RefPtr<Sprite> square = Sprite::create("square.png");
+  square->setColor(0xffffff);
+  square->setContentSize({640, 960});
+  square->setPosition(320, 480);
+  layer->addChild(square.get());
+  frames(1);  // drawn white
+  Director::instance().setDrawEveryFrame(false);
+  square->setVisible(false);
+  frames(2);
+  auto centreOf = [&](const std::string& name) {
+    std::string path = (dir / name).string();
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(renderer->savePng(path, nullptr));
+    SDL_Surface* png = IMG_Load(path.c_str());
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_RGBA32, 0);
+    int red = static_cast<Uint8*>(rgba->pixels)[150 * rgba->pitch + 100 * 4];
+    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(png);
+    return red;
+  };
+  EXPECT_GT(centreOf("undrawn.png"), 200);  // the two frames were not drawn: still white
+  bool ok = false;
+  Director::instance().captureScreen("captured.png",
+                                     [&](bool succeeded, const std::string&) { ok = succeeded; });
+  frames(1);
+  EXPECT_TRUE(ok);
+  EXPECT_LT(centreOf("captured.png"), 40);  // the captured frame was drawn
+}
+
 }  // namespace
