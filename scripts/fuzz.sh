@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzzers with clang (AddressSanitizer and UBSan on) and runs each one, seeded with the
-# project's real files, for SECONDS seconds (default 60) or RUNS executions when given.
+# committed corpus and the project's real files, for SECONDS seconds (default 60) or RUNS
+# executions when given. Fails when any fuzzer finds a crash, a leak or a sanitizer report; the
+# input that did it is left in build-fuzz/ and named in the output.
 #   bash scripts/fuzz.sh [SECONDS] [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,7 +17,7 @@ seed() {  # seed NAME FILES...: the committed corpus plus the real files, in a s
   local name=$1
   shift
   local dir=build-fuzz/corpus/$name
-  mkdir -p "$dir" "tests/fuzz/corpus/$name"
+  mkdir -p "$dir"
   cp -n tests/fuzz/corpus/"$name"/* "$dir"/ 2>/dev/null || true
   for f in "$@"; do cp -n "$f" "$dir/$(echo "$f" | tr / _)" 2>/dev/null || true; done
   echo "$dir"
@@ -29,10 +31,16 @@ corpora[scenario]=$(seed scenario tests/scenarios/*.scn tests/cli/*.scn)
 
 status=0
 for name in bridge nodefile particle promotion scenario; do
+  log=build-fuzz/$name.log
   echo "fuzz: $name"
-  ASAN_OPTIONS=detect_leaks=1 ./build-fuzz/tests/fuzz/${name}_fuzz -max_total_time="$seconds" \
+  if ASAN_OPTIONS=detect_leaks=1 ./build-fuzz/tests/fuzz/${name}_fuzz -max_total_time="$seconds" \
     -runs="$runs" -max_len=65536 -print_final_stats=1 -artifact_prefix="build-fuzz/${name}-" \
-    "${corpora[$name]}" 2>&1 | grep -E "stat::number_of_executed_units|ERROR|SUMMARY|crash-|Done" \
-    || status=1
+    "${corpora[$name]}" >"$log" 2>&1; then
+    grep -E "stat::number_of_executed_units|stat::new_units_added" "$log" || true
+  else
+    status=1
+    # The report and the input's file name; the bridge's own parse-error lines are noise here.
+    grep -v "^platform: " "$log" | tail -n 60
+  fi
 done
 exit $status

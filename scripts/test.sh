@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the optimised build, then the unit tests and scenarios
-# again under AddressSanitizer and UndefinedBehaviorSanitizer, then the format check.
+# again under AddressSanitizer and UndefinedBehaviorSanitizer (with the random-touch soak of every
+# scene), a minute of each fuzzer, then the format check.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -14,5 +15,7 @@ cmake -G Ninja -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DATELIER_SANITIZE=ON
 ninja -C build-asan
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+bash scripts/fuzz.sh 60
 
 bash scripts/check-format.sh
