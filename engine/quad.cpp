@@ -1,5 +1,8 @@
 #include "engine/quad.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace engine {
 namespace {
 // Relative tolerance for "no rotation" and "no skew": far below a pixel at design sizes, and
@@ -33,6 +36,16 @@ QuadPlacement turned(Vec2 centre, Vec2 across, Vec2 down, Size size) {
 }
 }  // namespace
 
+bool beyondReach(const Vec2 (&corners)[4]) {
+  float left = corners[0].x, right = left, top = corners[0].y, bottom = top;
+  for (const Vec2& c : corners) {
+    if (!std::isfinite(c.x) || !std::isfinite(c.y)) return true;
+    left = std::min(left, c.x), right = std::max(right, c.x);
+    top = std::min(top, c.y), bottom = std::max(bottom, c.y);
+  }
+  return right - left > kMaxQuadExtent || bottom - top > kMaxQuadExtent;
+}
+
 QuadPlacement placeQuad(const Affine& t, Size size) {
   // The picture's own axes in pixels: rightwards along its rows, downwards along its columns.
   Vec2 across{t.a, t.b}, down{-t.c, -t.d};
@@ -52,6 +65,7 @@ QuadPlacement placeQuad(const Affine& t, Size size) {
   q.corners[1] = t.apply({size.width, size.height});
   q.corners[2] = t.apply({size.width, 0});
   q.corners[3] = t.apply({0, 0});
+  if (beyondReach(q.corners)) return {};
   return q;
 }
 

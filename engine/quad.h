@@ -16,7 +16,13 @@ struct QuadPlacement {
   Vec2 corners[4];
 };
 
+// A quad whose corners spread wider or taller than this many pixels (or are not finite) is left
+// out: it is no picture anyone made, and SDL's software renderer allocates scratch surfaces the
+// size of what it scales or turns, which for such a quad would be gigabytes.
+constexpr float kMaxQuadExtent = 4096;
+bool beyondReach(const Vec2 (&corners)[4]);
+
 // `toPixels` maps content space (y up, the picture's top row at y = size.height) to pixels.
-QuadPlacement placeQuad(const Affine& toPixels, Size size);
+QuadPlacement placeQuad(const Affine& toPixels, Size size);  // Empty when beyond reach
 
 }  // namespace engine

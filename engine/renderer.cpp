@@ -274,9 +274,10 @@ void Renderer::addQuad(const BatchQuad& q, const Affine& toPixels, float opacity
   Affine linear = toPixels;
   linear.tx = linear.ty = 0;
   Vec2 c = toPixels.apply(q.centre), r = linear.apply(right), u = linear.apply(up);
+  Vec2 corners[4] = {c - r + u, c + r + u, c + r - u, c - r - u};
+  if (beyondReach(corners)) return;
   SDL_Color color = toColor(q.rgba >> 8, alpha);
   int first = static_cast<int>(vertices_.size());
-  Vec2 corners[4] = {c - r + u, c + r + u, c + r - u, c - r - u};
   static constexpr float kU[4] = {0, 1, 1, 0}, kV[4] = {0, 0, 1, 1};
   for (int k = 0; k < 4; ++k)
     vertices_.push_back({{corners[k].x, corners[k].y}, color, {kU[k], kV[k]}});
