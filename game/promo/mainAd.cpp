@@ -159,6 +159,7 @@ void mainAd::requestPromotion(const char* document,
   }
   engine::HttpClient::Limits limits;
   limits.connectTimeout = 4;
+  limits.maxBody = kMaxDocumentBytes;
   requests_.push_back(engine::HttpClient::instance().get(
       promotionUrl(server, document), "Get Response",
       [this, onDone](const engine::HttpResponse& response) { (this->*onDone)(response); }, limits));
