@@ -10,6 +10,7 @@
 namespace engine {
 
 struct HttpClient::Transfer {
+  Id id = 0;
   Done done;
   HttpResponse response;
   size_t maxBody = 0;
@@ -68,17 +69,26 @@ size_t HttpClient::onBody(char* data, size_t size, size_t count, void* transfer)
   return n;
 }
 
-void HttpClient::get(const std::string& url, const std::string& tag, Done done, Limits limits) {
+HttpClient::Id HttpClient::get(const std::string& url, const std::string& tag, Done done,
+                               Limits limits) {
   observe("http", url, tag);
+  Id id = ++lastId_;
   HttpResponse response;
   response.url = url;
   response.tag = tag;
   std::string problem = urlProblem(url);
-  if (!problem.empty()) return fail(std::move(response), problem, std::move(done));
+  if (!problem.empty()) {
+    fail(id, std::move(response), problem, std::move(done));
+    return id;
+  }
   CURL* easy = multi_ ? curl_easy_init() : nullptr;
-  if (!easy) return fail(std::move(response), "cannot create a transfer", std::move(done));
+  if (!easy) {
+    fail(id, std::move(response), "cannot create a transfer", std::move(done));
+    return id;
+  }
 
   auto t = std::make_unique<Transfer>();
+  t->id = id;
   t->done = std::move(done);
   t->response = std::move(response);
   t->maxBody = limits.maxBody;
@@ -97,9 +107,11 @@ void HttpClient::get(const std::string& url, const std::string& tag, Done done, 
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->error);
   if (curl_multi_add_handle(multi_, easy) != CURLM_OK) {
     curl_easy_cleanup(easy);
-    return fail(std::move(t->response), "cannot start the transfer", std::move(t->done));
+    fail(id, std::move(t->response), "cannot start the transfer", std::move(t->done));
+    return id;
   }
   running_[easy] = std::move(t);
+  return id;
 }
 
 void HttpClient::pump() {
@@ -145,22 +157,37 @@ void HttpClient::finish(void* easy, int code) {
   } else if (r.status != 200) {
     why = "HTTP status " + std::to_string(r.status);
   }
-  if (!why.empty()) return fail(std::move(r), why, std::move(t->done));
+  if (!why.empty()) return fail(t->id, std::move(r), why, std::move(t->done));
   r.succeeded = true;
-  ready_.push_back({std::move(t->done), std::move(r)});
+  ready_.push_back({t->id, std::move(t->done), std::move(r)});
 }
 
-void HttpClient::fail(HttpResponse response, const std::string& why, Done done) {
+void HttpClient::fail(Id id, HttpResponse response, const std::string& why, Done done) {
   response.succeeded = false;
   response.body.clear();
   response.error = why;
   log("http: GET %s (%s) failed: %s", response.url.c_str(), response.tag.c_str(), why.c_str());
-  ready_.push_back({std::move(done), std::move(response)});
+  ready_.push_back({id, std::move(done), std::move(response)});
 }
 
 void HttpClient::drop(void* easy) {
   curl_multi_remove_handle(multi_, easy);
   curl_easy_cleanup(easy);
+}
+
+void HttpClient::cancel(Id id) {
+  for (auto it = running_.begin(); it != running_.end(); ++it) {
+    if (it->second->id == id) {
+      drop(it->first);
+      running_.erase(it);
+      return;
+    }
+  }
+  // A pump delivering right now takes its next completion from the front each time, so taking
+  // one out of the middle here is safe.
+  auto same = [id](const Completion& c) { return c.id == id; };
+  std::erase_if(ready_, same);
+  std::erase_if(delivering_, same);
 }
 
 void HttpClient::cancelAll() {

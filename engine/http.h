@@ -40,12 +40,17 @@ class HttpClient {
 
   using Done = std::function<void(const HttpResponse&)>;
   using Limits = HttpLimits;
+  using Id = unsigned long;  // names one request for cancel(); never 0
 
-  // Starts a GET; `done` runs exactly once, on the main thread, from a later pump(). An empty
-  // or malformed URL fails at that pump without touching the network.
-  void get(const std::string& url, const std::string& tag, Done done, Limits limits = {});
+  // Starts a GET; `done` runs exactly once, on the main thread, from a later pump(), unless the
+  // request is cancelled first. An empty or malformed URL fails at that pump without touching
+  // the network.
+  Id get(const std::string& url, const std::string& tag, Done done, Limits limits = {});
+  // Drops one request without calling back, whether it is still on the network or finished and
+  // waiting for its pump (an owner going away). An id that has called back already is ignored.
+  void cancel(Id id);
   // The director calls this once a frame; it never waits on the network. Callbacks may call
-  // get() (the new request completes at a later pump) or cancelAll().
+  // get() (the new request completes at a later pump), cancel() or cancelAll().
   void pump();
   // Drops every request without calling back (scene teardown, reset).
   void cancelAll();
@@ -55,13 +60,14 @@ class HttpClient {
  private:
   struct Transfer;  // one request on the network
   struct Completion {
+    Id id;
     Done done;
     HttpResponse response;
   };
   HttpClient();
   ~HttpClient();
   static size_t onBody(char* data, size_t size, size_t count, void* transfer);
-  void fail(HttpResponse response, const std::string& why, Done done);
+  void fail(Id id, HttpResponse response, const std::string& why, Done done);
   void collectFinished();
   void finish(void* easy, int code);
   void drop(void* easy);
@@ -71,6 +77,7 @@ class HttpClient {
   std::deque<Completion> ready_;                        // finished, delivered by the next pump
   std::deque<Completion> delivering_;                   // the callbacks of the pump under way
   bool pumping_ = false;
+  Id lastId_ = 0;
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 
 #include "engine/director.h"
 #include "engine/renderer.h"
+#include "host/frame_clock.h"
 #include "host/runner.h"
 #include "host/session.h"
 
@@ -28,8 +29,11 @@ int runHeadless(const Options& o) {
     renderer->setOverlay([&session](engine::Renderer& r) { session.platform().drawOverlay(r); });
     if (session.ok() && session.launch()) {
       director.mainLoop(director.frameInterval());  // the first frame shows the first scene
-      Runner runner(script, {renderer.get(), o.shots, &session.events(), nullptr, nullptr});
+      FrameClock clock(o.networkTime);
+      auto frame = [&] { clock.frame(director.frameInterval()); };
+      Runner runner(script, {renderer.get(), o.shots, &session.events(), frame, nullptr});
       result = runner.run();
+      if (o.frameTimes) std::printf("%s\n", clock.summary().c_str());
     }
   }
   renderer->setOverlay(nullptr);

@@ -10,7 +10,8 @@ const char* usage() {
          "               [--banner-height N] [--view FILE [--play ANIM]]\n"
          "       atelier --headless --scenario FILE [--events FILE] [--shots DIR] [--data DIR]\n"
          "               [--seed N] [--size WxH] [--banner-height N] [--assets DIR]\n"
-         "               [--view FILE [--play ANIM]] [--draw-every-frame]\n";
+         "               [--view FILE [--play ANIM]] [--draw-every-frame] [--network-time]\n"
+         "               [--frame-times]\n";
 }
 
 namespace {
@@ -34,8 +35,12 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
   Options o;
   for (int i = 1; i < argc; ++i) {
     std::string flag = argv[i];
-    if (flag == "--headless" || flag == "--draw-every-frame") {
-      (flag == "--headless" ? o.headless : o.drawEveryFrame) = true;
+    if (bool* on = flag == "--headless"           ? &o.headless
+                   : flag == "--draw-every-frame" ? &o.drawEveryFrame
+                   : flag == "--network-time"     ? &o.networkTime
+                   : flag == "--frame-times"      ? &o.frameTimes
+                                                  : nullptr) {
+      *on = true;
       continue;
     }
     if (i + 1 >= argc) {

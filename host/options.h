@@ -19,6 +19,9 @@ struct Options {
   std::string play;             // --play ANIM: with --view, play this animation
   std::string assets;           // --assets DIR: the content root
   bool drawEveryFrame = false;  // --draw-every-frame: headless draws frames nobody captures too
+  bool networkTime = false;     // --network-time: headless frames keep to the wall clock while a
+                                // request is on the network
+  bool frameTimes = false;      // --frame-times: headless prints the longest frames' wall times
 };
 
 const char* usage();

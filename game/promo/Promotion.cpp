@@ -6,6 +6,9 @@
 namespace {
 
 constexpr size_t kMaxName = 255;
+// Entries looked at in one list, good or bad: a server's list of a million bad entries costs no
+// more work (and no more log lines) than this many.
+constexpr size_t kMaxEntries = 16;
 
 bool isLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -59,6 +62,11 @@ std::vector<PromotedApp> readApps(const json_t* document, const char* member, si
     if (apps.size() == limit) {
       engine::log("promotion: \"%s\" holds more than %zu apps; the rest are left out", member,
                   limit);
+      break;
+    }
+    if (i == kMaxEntries) {
+      engine::log("promotion: \"%s\" holds more than %zu entries; the rest are left out", member,
+                  kMaxEntries);
       break;
     }
     std::string where = std::string(member) + "[" + std::to_string(i) + "]";

@@ -28,6 +28,9 @@ struct ExitPromotion {
 
 inline constexpr size_t kMaxThumbnails = 4;
 inline constexpr size_t kMaxSlots = 3;
+// A document's body at most. A full one is a few kilobytes; parsing a much larger one would cost
+// the menu frames (a megabyte of tiny JSON values takes a tenth of a second or so to parse).
+inline constexpr size_t kMaxDocumentBytes = 64 << 10;
 
 // False, with `reason` for the log, when the body is not such a document at all; bad entries of
 // a good document are dropped (each logged) and the rest is kept.

@@ -46,7 +46,8 @@ engine::RefPtr<mainAd> mainAd::createmainAd(engine::Menu* menu, engine::Layer* l
 }
 
 mainAd::~mainAd() {
-  *alive_ = false;
+  for (engine::HttpClient::Id id : requests_)
+    engine::HttpClient::instance().cancel(id);
   // The key listener has a fixed priority and so outlives the tree unless it is taken out.
   if (keyListener_) engine::EventDispatcher::instance().remove(keyListener_.get());
 }
@@ -75,6 +76,9 @@ bool mainAd::init(engine::Menu* withMenu, engine::Layer* layer) {
   if (mainResponse != keys::kNull) requestPromotion("main", &mainAd::onMainPromotion);
   touchBlocked = true;
   if (!exitImageAvailable) return buildDefaultExitPanel();
+  // The exit panel is there at once, its slots empty until the exit promotion fills them: the
+  // back key must not wait on the network.
+  if (!buildExitPanel()) return false;
   requestPromotion("exit", &mainAd::onExitPromotion);
   return true;
 }
@@ -155,12 +159,10 @@ void mainAd::requestPromotion(const char* document,
   }
   engine::HttpClient::Limits limits;
   limits.connectTimeout = 4;
-  engine::HttpClient::instance().get(
+  limits.maxBody = kMaxDocumentBytes;
+  requests_.push_back(engine::HttpClient::instance().get(
       promotionUrl(server, document), "Get Response",
-      [this, alive = alive_, onDone](const engine::HttpResponse& response) {
-        if (*alive) (this->*onDone)(response);
-      },
-      limits);
+      [this, onDone](const engine::HttpResponse& response) { (this->*onDone)(response); }, limits));
 }
 
 void mainAd::onMainPromotion(const engine::HttpResponse& response) {
@@ -179,7 +181,7 @@ void mainAd::onMainPromotion(const engine::HttpResponse& response) {
 }
 
 void mainAd::onExitPromotion(const engine::HttpResponse& response) {
-  if (!buildExitPanel() || !response.succeeded) return;
+  if (!response.succeeded) return;
   ExitPromotion promotion;
   std::string reason;
   if (!parseExitPromotion(response.body, promotion, reason)) {

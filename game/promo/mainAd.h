@@ -6,8 +6,8 @@
 // The promotion server's documents, when asked for, replace the corner's default content and fill
 // the exit panel's slots; any failure keeps the defaults.
 #include <functional>
-#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/events.h"
 #include "engine/http.h"
@@ -99,6 +99,6 @@ class mainAd : public loadAd {
   void openStorePage(const std::string& package);
 
   engine::RefPtr<engine::KeyListener> keyListener_;
-  // Cleared when the panel goes, so that a late HTTP answer finds nobody to call.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  // The promotion requests, cancelled when the panel goes: nobody is left to read an answer.
+  std::vector<engine::HttpClient::Id> requests_;
 };

@@ -278,6 +278,39 @@ TEST_F(HttpTest, CancelAllFromACallbackDropsTheRestWithoutCallingBack) {
   EXPECT_EQ(later.calls, 0);
 }
 
+TEST_F(HttpTest, CancelDropsOneRequestWhereverItIsAndLeavesTheRest) {
+  auto& http = HttpClient::instance();
+  Call stalled, finished, cancelling, delivering, kept;
+  HttpClient::Id onTheNetwork = http.get(server.url("/stall"), "stalled", record(stalled), kQuick);
+  ASSERT_TRUE(framesUntil([&] { return server.stalls() == 1; }));
+  HttpClient::Id waiting = http.get("", "finished", record(finished));  // done, not yet delivered
+  HttpClient::Id inThePump = 0;  // delivered in the same pump, right after the canceller
+  http.get("", "cancelling", [&](const HttpResponse& r) {
+    record(cancelling)(r);
+    http.cancel(inThePump);
+  });
+  inThePump = http.get("", "delivering", record(delivering));
+  HttpClient::Id keptId = http.get(server.url("/json"), "kept", record(kept));
+  EXPECT_NE(onTheNetwork, waiting);
+  http.cancel(onTheNetwork);
+  http.cancel(waiting);
+  http.cancel(keptId + 1000);  // never issued
+  EXPECT_EQ(http.pending(), 3u);
+  ASSERT_TRUE(framesUntil([&] { return kept.calls > 0; }));
+  // The stalled connection is closed, not merely forgotten, and not logged as failing.
+  ASSERT_TRUE(framesUntil([&] { return server.hangUps() == 1; }));
+  http.cancel(keptId);  // has called back already
+  settle();
+  EXPECT_EQ(stalled.calls, 0);
+  EXPECT_EQ(finished.calls, 0);
+  EXPECT_EQ(cancelling.calls, 1);
+  EXPECT_EQ(delivering.calls, 0);
+  EXPECT_EQ(kept.calls, 1);
+  EXPECT_TRUE(kept.response.succeeded) << kept.response.error;
+  EXPECT_EQ(failureLines(server.url("/stall")), 0);
+  EXPECT_EQ(http.pending(), 0u);
+}
+
 TEST_F(HttpTest, DirectorResetDropsPendingRequests) {
   Call call;
   HttpClient::instance().get(server.url("/stall"), "Get Response", record(call), kQuick);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -29,7 +31,12 @@ const char* const kHostileExit =
 class PromotionTest : public MenuTest {
  protected:
   PromotionTest()
-      : server([this](testnet::LoopbackServer&, int fd, const std::string& path) {
+      : server([this](testnet::LoopbackServer& s, int fd, const std::string& path) {
+          if (path.rfind("/stall/", 0) == 0) {  // takes the request and never answers
+            ++stalls;
+            if (s.hungUp(fd, 30s)) ++hangUps;
+            return;
+          }
           auto it = routes.find(path);
           testnet::sendAll(fd,
                            it == routes.end() ? testnet::answer("404 Not Found", "") : it->second);
@@ -49,9 +56,31 @@ class PromotionTest : public MenuTest {
     EXPECT_EQ(HttpClient::instance().pending(), 0u);
     frames(4 * 30 + 1);
   }
+  // A device with every promotion picture and a cached response: the panel asks `base` for both
+  // documents.
+  void askForBothDocuments(const std::string& base) {
+    auto& settings = Settings::shared();
+    settings.setString(keys::rulesMetaResponce, "cached");
+    for (const char* key : {keys::downloadAdImageComplete, keys::downloadThumbImageComplete,
+                            keys::downloadExitImageComplete})
+      settings.setBool(key, true);
+    settings.setString(keys::promotionServer, base);
+  }
+  // Frames with a little real time between them until `done` holds or 5 s have passed.
+  bool framesUntil(const std::function<bool()>& done) {
+    auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      frames(1);
+      std::this_thread::sleep_for(5ms);
+    }
+    return done();
+  }
+  std::string sceneName() const { return Director::instance().runningScene()->screenName(); }
   // Whole answers by path; written before any request, only read by the server's threads.
   std::map<std::string, std::string> routes;
-  testnet::LoopbackServer server;
+  // Requests to /stall/... that have arrived, and how many of those the client hung up on.
+  std::atomic<int> stalls{0}, hangUps{0};
+  testnet::LoopbackServer server;  // last: its threads stop before the rest goes
 };
 
 TEST_F(PromotionTest, SuccessFillsTheCornerAndTheExitSlotsAndAnyFailureKeepsTheDefaults) {
@@ -85,12 +114,7 @@ TEST_F(PromotionTest, SuccessFillsTheCornerAndTheExitSlotsAndAnyFailureKeepsTheD
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto& settings = Settings::shared();
-    settings.setString(keys::rulesMetaResponce, "cached");
-    for (const char* key : {keys::downloadAdImageComplete, keys::downloadThumbImageComplete,
-                            keys::downloadExitImageComplete})
-      settings.setBool(key, true);
-    settings.setString(keys::promotionServer, c.server);
+    askForBothDocuments(c.server);
     seen.clear();
     logs.clear();
     mainAd* panel = enterMenu()->panel;
@@ -129,6 +153,42 @@ TEST_F(PromotionTest, SuccessFillsTheCornerAndTheExitSlotsAndAnyFailureKeepsTheD
       EXPECT_TRUE(o.kind != "url" || c.filled) << o.name;
   }
   close(bound);
+}
+
+TEST_F(PromotionTest, WhileBothRequestsHangTheMenuGoesOnAndLeavingItDropsThem) {
+  askForBothDocuments(server.url("/stall"));
+  auto& http = HttpClient::instance();
+  ASSERT_TRUE(enterMenu());
+  ASSERT_TRUE(framesUntil([&] { return stalls == 2; }));
+
+  // Frames never wait for the server: the exit panel opens and closes by the back key at once,
+  // and after the panel's 4 s touch block a tap on play leaves for the hub on time...
+  seen.clear();
+  back();
+  EXPECT_TRUE(saw("played", "exitIn"));
+  frames(15);
+  back();
+  EXPECT_TRUE(saw("played", "exitOut"));
+  frames(4 * 30);
+  tap("play");
+  EXPECT_TRUE(saw("effect", "sounds/playBtn.mp3"));
+  frames(40);
+  EXPECT_EQ(sceneName(), "MainMenu");
+  // ... while both requests are still on the network, unanswered.
+  EXPECT_EQ(http.pending(), 2u);
+  EXPECT_EQ(hangUps, 0);
+  frames(6);
+  EXPECT_EQ(sceneName(), "GamePlaySceneSelection");
+
+  // Once the menu is gone (the fixture lets go of it too), so are its requests: dropped, not
+  // left to time out.
+  while (Director::instance().isFading())
+    frames(1);
+  scene = nullptr;
+  EXPECT_EQ(http.pending(), 0u);
+  EXPECT_TRUE(framesUntil([&] { return hangUps == 2; }));
+  for (auto& line : logs)
+    EXPECT_EQ(line.find("failed"), std::string::npos) << line;
 }
 
 TEST_F(PromotionTest, NoRequestWithoutACachedResponseOrAServer) {

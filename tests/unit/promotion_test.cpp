@@ -97,6 +97,19 @@ TEST(PromotionDocuments, BadEntriesAreDroppedAndTheRestKept) {
     EXPECT_TRUE(out.thumbnails.empty());
   }
 
+  // A list is read to its sixteenth entry at most, however many bad ones come first.
+  std::string slots;
+  for (int i = 0; i < 16; ++i)
+    slots += R"({"package": 7}, )";
+  logs.clear();
+  ExitPromotion late;
+  ASSERT_TRUE(parseExitPromotion(
+      R"({"slots": [)" + slots + R"({"package": "org.example.a", "picture": "a.png"}]})", late,
+      reason));
+  EXPECT_TRUE(late.slots.empty());
+  ASSERT_EQ(logs.size(), 17u);
+  EXPECT_NE(logs.back().find("\"slots\" holds more than 16 entries"), std::string::npos);
+
   ExitPromotion exit;
   ASSERT_TRUE(parseExitPromotion(
       R"({"slots": [{"package": "org.example.trains", "picture": "promotion/trains.png"},
