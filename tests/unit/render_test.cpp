@@ -472,16 +472,16 @@ TEST_F(RenderTest, RectAndDotHelpersDrawThroughTheNodeTransform) {
 
 TEST_F(RenderTest, QuadsFarBeyondTheScreenAreLeftOutNotScaled) {
   // Scaled or turned this far, SDL's software renderer would first allocate a scratch surface the
-  // size of the quad (petabytes here); such a quad is nobody's picture and is left out.
+  // size of the quad (petabytes for these); such a quad is nobody's picture and is left out.
   RefPtr<Painter> huge = Painter::create([](Renderer& r, const Affine& t, float o) {
-    BatchQuad giant{{320, 480}, 2.2e10f, 0, 0x00ff00ff};
+    BatchQuad giant{{320, 480}, 5e7f, 0, 0x00ff00ff};
     r.drawQuads(nullptr, &giant, 1, t, o, false);
-    r.drawRect({1e9f, 1e9f}, kGreen, t * Affine::rotation(30), o);
+    r.drawRect({1e6f, 1e6f}, kGreen, t * Affine::rotation(30), o);
   });
   scene_->addChild(huge.get());
   RefPtr<Sprite> stretched = Sprite::create("quadrants.png");
   stretched->setPosition(320, 480);
-  stretched->setScale(1e8f);
+  stretched->setScale(1e6f);
   stretched->setRotation(10);
   scene_->addChild(stretched.get());
   RefPtr<Painter> fair = Painter::create([](Renderer& r, const Affine& t, float o) {
@@ -490,9 +490,11 @@ TEST_F(RenderTest, QuadsFarBeyondTheScreenAreLeftOutNotScaled) {
   });
   scene_->addChild(fair.get());
 
-  Shot shot = frame();
-  EXPECT_EQ(shot.atDesign({320, 480}), Rgb::of(kBlack));
-  EXPECT_GT(shot.atDesign({100, 100}).r, 200);  // a quad of a sane size beside them still shows
+  for (auto [w, h] : {std::pair{640, 960}, std::pair{64, 96}}) {
+    Shot shot = frame(w, h);
+    EXPECT_EQ(shot.atDesign({320, 480}), Rgb::of(kBlack));
+    EXPECT_GT(shot.atDesign({100, 100}).r, 200);
+  }  // a quad of a sane size beside them still shows
 }
 
 // --- lifetime ---
