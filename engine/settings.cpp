@@ -201,6 +201,7 @@ void Settings::close() {
   closeHandle();
   path_.clear();
   readFailureLogged_ = false;
+  writeFailureLogged_ = false;
 }
 
 void Settings::closeHandle() {
@@ -295,7 +296,7 @@ void Settings::setString(const std::string& key, const std::string& value) {
 void Settings::write(const std::string& key, Type type, long long integer,
                      const std::string* text) {
   if (!upsert_) {
-    log("settings: dropped write of '%s': the store is not open", key.c_str());
+    writeFailed("dropped write of '" + key + "': the store is not open");
     return;
   }
   int rc = sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
@@ -316,9 +317,10 @@ void Settings::write(const std::string& key, Type type, long long integer,
   sqlite3_reset(upsert_);
   sqlite3_clear_bindings(upsert_);
   if (rc != SQLITE_DONE) {
-    log("settings: could not write '%s' to %s: %s", key.c_str(), path_.c_str(), error.c_str());
+    writeFailed("could not write '" + key + "' to " + path_ + ": " + error);
     return;
   }
+  writeFailureLogged_ = false;
   if (!observer_) return;
   // A copy, so an observer that replaces itself does not destroy the function it is running in.
   WriteObserver observer = observer_;
@@ -333,6 +335,13 @@ void Settings::write(const std::string& key, Type type, long long integer,
       observer(key, *text);
       break;
   }
+}
+
+void Settings::writeFailed(const std::string& why) {
+  // A full disk or a read-only folder fails every write, several a touch: one line says so.
+  if (writeFailureLogged_) return;
+  writeFailureLogged_ = true;
+  log("settings: %s (further failed writes go unlogged until one succeeds)", why.c_str());
 }
 
 Settings& Settings::shared() {
