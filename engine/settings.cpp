@@ -43,6 +43,16 @@ int queryText(sqlite3* db, const char* sql, std::string* out) {
   return rc;
 }
 
+// A full disk lets SQLite create the file of a new store but not write its first page. The empty
+// file this open made is taken back: the next start would take it for a store that lost its
+// content and move it aside as damaged.
+void removeIfEmpty(const std::string& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size != 0) return;
+  std::remove(path.c_str());
+  std::remove((path + "-journal").c_str());
+}
+
 // quick_check reports span several lines; a log entry is one.
 void oneLine(std::string* text) {
   for (char& c : *text) {
@@ -69,8 +79,11 @@ bool Settings::open(const std::string& pathArg) {
   path_ = path;
   std::string reason;
   bool unusable = false;
+  struct stat info;
+  const bool existed = ::stat(path.c_str(), &info) == 0;
   if (attach(&reason, &unusable)) return true;
   closeHandle();
+  if (!existed) removeIfEmpty(path);
   oneLine(&reason);
   if (!unusable) {
     log("settings: cannot open %s: %s", path.c_str(), reason.c_str());
@@ -98,6 +111,7 @@ bool Settings::open(const std::string& pathArg) {
     return true;
   }
   closeHandle();
+  removeIfEmpty(path);
   oneLine(&freshReason);
   log("settings: %s is unusable (%s); moved it to %s but could not create a fresh store: %s",
       path.c_str(), reason.c_str(), aside.c_str(), freshReason.c_str());

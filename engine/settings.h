@@ -41,7 +41,8 @@ class Settings {
   // naming the file and the reason, moved aside to path + ".corrupt" (its -wal, -shm and
   // -journal are deleted so they cannot be replayed into the new file) and replaced by a fresh
   // store. Returns false, leaving the store closed, only when no store could be made at all
-  // (missing folder, no permission, the file locked by another process beyond the wait, ...).
+  // (missing folder, no permission, a full disk, the file locked by another process beyond the
+  // wait, ...); an empty file it created on the way is removed again.
   bool open(const std::string& path);
   // The store the game and the platform side share; the host opens it in the writable folder
   // as kFileName and reports its writes as observations.
