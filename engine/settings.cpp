@@ -325,6 +325,7 @@ void Settings::write(const std::string& key, Type type, long long integer,
                                   SQLITE_STATIC)
               : sqlite3_bind_int64(upsert_, 3, integer);
   }
+  const int pagesBefore = pagesWritten();
   if (rc == SQLITE_OK) rc = sqlite3_step(upsert_);
   const std::string error = rc == SQLITE_DONE ? "" : sqlite3_errmsg(db_);
   // Reset before telling the observer, so it may read or write the store itself.
@@ -334,7 +335,9 @@ void Settings::write(const std::string& key, Type type, long long integer,
     writeFailed("could not write '" + key + "' to " + path_ + ": " + error);
     return;
   }
-  writeFailureLogged_ = false;
+  // Storing the value a key already holds writes no page, so it succeeds on a full disk too and
+  // says nothing about the disk: only a write that reached it ends a run of failures.
+  if (pagesWritten() != pagesBefore) writeFailureLogged_ = false;
   if (!observer_) return;
   // A copy, so an observer that replaces itself does not destroy the function it is running in.
   WriteObserver observer = observer_;
@@ -351,11 +354,18 @@ void Settings::write(const std::string& key, Type type, long long integer,
   }
 }
 
+int Settings::pagesWritten() const {
+  int pages = 0;
+  int highest = 0;
+  sqlite3_db_status(db_, SQLITE_DBSTATUS_CACHE_WRITE, &pages, &highest, 0);
+  return pages;
+}
+
 void Settings::writeFailed(const std::string& why) {
   // A full disk or a read-only folder fails every write, several a touch: one line says so.
   if (writeFailureLogged_) return;
   writeFailureLogged_ = true;
-  log("settings: %s (further failed writes go unlogged until one succeeds)", why.c_str());
+  log("settings: %s (later failures go unlogged until a write reaches the file)", why.c_str());
 }
 
 Settings& Settings::shared() {

@@ -61,7 +61,7 @@ class Settings {
 
   // A set replaces the key's value and type. A failed write, or one on a closed store, leaves the
   // stored value as it was; the first of a run of failures logs one line, the rest none, until a
-  // write succeeds or the store is opened again.
+  // write that changes the file succeeds or the store is opened again.
   void setBool(const std::string& key, bool value);
   void setInt(const std::string& key, int value);
   void setString(const std::string& key, const std::string& value);
@@ -83,6 +83,8 @@ class Settings {
   bool readRow(const std::string& key, Row* row) const;
   void write(const std::string& key, Type type, long long integer, const std::string* text);
   void writeFailed(const std::string& why);
+  // Pages this connection has written to the file so far.
+  int pagesWritten() const;
   void closeHandle();
 
   sqlite3* db_ = nullptr;
