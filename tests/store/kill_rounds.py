@@ -200,6 +200,9 @@ def main():
     print("%d acknowledged writes checked; %d kills left a committed write unacknowledged" % (
         total["acknowledged writes"], total["unacknowledged landed"]))
     failures = [f for c in chains for f in c.failures]
+    failures += ["chain %d stopped after %d of its %d rounds (see above)" % (i, c.stats["rounds"], n)
+                 for i, (c, n) in enumerate(zip(chains, share))
+                 if not c.failures and c.stats["rounds"] < n]
     for f in failures:
         print("FAIL " + f)
     if total["killed"] == 0:
