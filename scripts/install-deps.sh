@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev libcurl4-openssl-dev libpugixml-dev zlib1g-dev openjdk-17-jdk-headless
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb x11-apps imagemagick
-  python3
+  python3 e2fsprogs
 )
 
 missing=()
