@@ -23,6 +23,28 @@ constexpr int kDesignH = static_cast<int>(Director::kDesignSize.height);
 constexpr int kMaxGreyboxSide = 2048;
 constexpr int kDotPixels = 64;
 
+// IMG_SavePNG reports success for bytes the disk refused (a full disk leaves an empty file), so
+// the picture goes through a stream whose error flag and close are checked here.
+bool writePng(SDL_Surface* picture, const std::string& path, std::string* why) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) {
+    *why = std::strerror(errno);
+    return false;
+  }
+  SDL_RWops* out = SDL_RWFromFP(file, SDL_FALSE);
+  if (!out || IMG_SavePNG_RW(picture, out, SDL_TRUE) != 0) {
+    *why = IMG_GetError();
+    std::fclose(file);
+    return false;
+  }
+  const bool refused = std::ferror(file) != 0;
+  if (std::fclose(file) != 0 || refused) {
+    *why = std::string("the disk did not take it: ") + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
 uint8_t toAlpha(float opacity) {
   return static_cast<uint8_t>(std::clamp(opacity, 0.0f, 1.0f) * 255 + 0.5f);
 }
@@ -310,10 +332,10 @@ bool Renderer::savePng(const std::string& path, std::string* error) const {
     return fail(std::string("cannot read the output: ") + SDL_GetError());
   }
   std::string partial = path + ".tmp";
-  int saved = IMG_SavePNG(shot, partial.c_str());
+  std::string why;
+  bool saved = writePng(shot, partial, &why);
   SDL_FreeSurface(shot);
-  if (saved != 0) {
-    std::string why = IMG_GetError();
+  if (!saved) {
     std::remove(partial.c_str());
     return fail(why);
   }

@@ -43,6 +43,16 @@ int queryText(sqlite3* db, const char* sql, std::string* out) {
   return rc;
 }
 
+// A full disk lets SQLite create the file of a new store but not write its first page. The empty
+// file this open made is taken back: the next start would take it for a store that lost its
+// content and move it aside as damaged.
+void removeIfEmpty(const std::string& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size != 0) return;
+  std::remove(path.c_str());
+  std::remove((path + "-journal").c_str());
+}
+
 // quick_check reports span several lines; a log entry is one.
 void oneLine(std::string* text) {
   for (char& c : *text) {
@@ -69,8 +79,11 @@ bool Settings::open(const std::string& pathArg) {
   path_ = path;
   std::string reason;
   bool unusable = false;
+  struct stat info;
+  const bool existed = ::stat(path.c_str(), &info) == 0;
   if (attach(&reason, &unusable)) return true;
   closeHandle();
+  if (!existed) removeIfEmpty(path);
   oneLine(&reason);
   if (!unusable) {
     log("settings: cannot open %s: %s", path.c_str(), reason.c_str());
@@ -98,6 +111,7 @@ bool Settings::open(const std::string& pathArg) {
     return true;
   }
   closeHandle();
+  removeIfEmpty(path);
   oneLine(&freshReason);
   log("settings: %s is unusable (%s); moved it to %s but could not create a fresh store: %s",
       path.c_str(), reason.c_str(), aside.c_str(), freshReason.c_str());
@@ -201,6 +215,7 @@ void Settings::close() {
   closeHandle();
   path_.clear();
   readFailureLogged_ = false;
+  writeFailureLogged_ = false;
 }
 
 void Settings::closeHandle() {
@@ -295,7 +310,7 @@ void Settings::setString(const std::string& key, const std::string& value) {
 void Settings::write(const std::string& key, Type type, long long integer,
                      const std::string* text) {
   if (!upsert_) {
-    log("settings: dropped write of '%s': the store is not open", key.c_str());
+    writeFailed("dropped write of '" + key + "': the store is not open");
     return;
   }
   int rc = sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
@@ -310,15 +325,19 @@ void Settings::write(const std::string& key, Type type, long long integer,
                                   SQLITE_STATIC)
               : sqlite3_bind_int64(upsert_, 3, integer);
   }
+  const int pagesBefore = pagesWritten();
   if (rc == SQLITE_OK) rc = sqlite3_step(upsert_);
   const std::string error = rc == SQLITE_DONE ? "" : sqlite3_errmsg(db_);
   // Reset before telling the observer, so it may read or write the store itself.
   sqlite3_reset(upsert_);
   sqlite3_clear_bindings(upsert_);
   if (rc != SQLITE_DONE) {
-    log("settings: could not write '%s' to %s: %s", key.c_str(), path_.c_str(), error.c_str());
+    writeFailed("could not write '" + key + "' to " + path_ + ": " + error);
     return;
   }
+  // Storing the value a key already holds writes no page, so it succeeds on a full disk too and
+  // says nothing about the disk: only a write that reached it ends a run of failures.
+  if (pagesWritten() != pagesBefore) writeFailureLogged_ = false;
   if (!observer_) return;
   // A copy, so an observer that replaces itself does not destroy the function it is running in.
   WriteObserver observer = observer_;
@@ -333,6 +352,20 @@ void Settings::write(const std::string& key, Type type, long long integer,
       observer(key, *text);
       break;
   }
+}
+
+int Settings::pagesWritten() const {
+  int pages = 0;
+  int highest = 0;
+  sqlite3_db_status(db_, SQLITE_DBSTATUS_CACHE_WRITE, &pages, &highest, 0);
+  return pages;
+}
+
+void Settings::writeFailed(const std::string& why) {
+  // A full disk or a read-only folder fails every write, several a touch: one line says so.
+  if (writeFailureLogged_) return;
+  writeFailureLogged_ = true;
+  log("settings: %s (later failures go unlogged until a write reaches the file)", why.c_str());
 }
 
 Settings& Settings::shared() {

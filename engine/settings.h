@@ -41,7 +41,8 @@ class Settings {
   // naming the file and the reason, moved aside to path + ".corrupt" (its -wal, -shm and
   // -journal are deleted so they cannot be replayed into the new file) and replaced by a fresh
   // store. Returns false, leaving the store closed, only when no store could be made at all
-  // (missing folder, no permission, the file locked by another process beyond the wait, ...).
+  // (missing folder, no permission, a full disk, the file locked by another process beyond the
+  // wait, ...); an empty file it created on the way is removed again.
   bool open(const std::string& path);
   // The store the game and the platform side share; the host opens it in the writable folder
   // as kFileName and reports its writes as observations.
@@ -58,8 +59,9 @@ class Settings {
   int getInt(const std::string& key, int defaultValue) const;
   std::string getString(const std::string& key, const std::string& defaultValue) const;
 
-  // A set replaces the key's value and type. A failed write, or one on a closed store, logs one
-  // line and leaves the stored value as it was.
+  // A set replaces the key's value and type. A failed write, or one on a closed store, leaves the
+  // stored value as it was; the first of a run of failures logs one line, the rest none, until a
+  // write that changes the file succeeds or the store is opened again.
   void setBool(const std::string& key, bool value);
   void setInt(const std::string& key, int value);
   void setString(const std::string& key, const std::string& value);
@@ -80,6 +82,9 @@ class Settings {
   bool attach(std::string* reason, bool* unusable);
   bool readRow(const std::string& key, Row* row) const;
   void write(const std::string& key, Type type, long long integer, const std::string* text);
+  void writeFailed(const std::string& why);
+  // Pages this connection has written to the file so far.
+  int pagesWritten() const;
   void closeHandle();
 
   sqlite3* db_ = nullptr;
@@ -87,8 +92,10 @@ class Settings {
   sqlite3_stmt* upsert_ = nullptr;
   std::string path_;
   WriteObserver observer_;
-  // Reads happen on every touch; a store that keeps failing them should log once, not per touch.
+  // Reads happen on every touch and writes several times a touch; a store that keeps failing them
+  // logs once for each run of failures, not once a call.
   mutable bool readFailureLogged_ = false;
+  bool writeFailureLogged_ = false;
 };
 
 }  // namespace engine

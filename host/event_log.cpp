@@ -25,6 +25,9 @@ void EventLog::record(const engine::Observation& o, unsigned long frame, double 
   if (!line) return;
   if (char* text = json_dumps(line, JSON_COMPACT | JSON_ENSURE_ASCII)) {
     std::fprintf(file_, "%s\n", text);
+    // Each line reaches the kernel as it is written: the file of a run that is killed is the
+    // record of what it did, the settings it had stored included.
+    std::fflush(file_);
     std::free(text);
   }
   json_decref(line);

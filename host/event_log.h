@@ -1,5 +1,6 @@
 #pragma once
-// Keeps every observation of a run, in order, and writes each as one JSON line when asked to.
+// Keeps every observation of a run, in order, and writes each as one JSON line when asked to,
+// flushed at once so that a killed process leaves every line it recorded.
 #include <cstdio>
 #include <string>
 #include <vector>

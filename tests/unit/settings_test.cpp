@@ -250,22 +250,31 @@ TEST_F(SettingsTest, ObserverSeesSuccessfulWritesOnly) {
   EXPECT_EQ(seen, (Seen{{"music", "false"}, {"level", "12"}, {"name", "red"}, {"level", "12"}}));
   EXPECT_TRUE(log_.empty());
 
-  // The platform side holding the write lock past the wait makes the write fail.
-  seen.clear();
-  {
+  // The platform side holding the write lock past the wait makes writes fail; a run of failures
+  // is logged by its first.
+  auto whileLocked = [&](const std::function<void()>& writes) {
     RawDb platform(path_);
     platform.exec("BEGIN IMMEDIATE");
-    s.setInt("level", 13);
+    writes();
     platform.exec("ROLLBACK");
-  }
+  };
+  seen.clear();
+  whileLocked([&] {
+    s.setInt("level", 13);
+    s.setBool("music", true);
+  });
   EXPECT_TRUE(seen.empty());
   ASSERT_EQ(log_.size(), 1u);
   EXPECT_NE(log_[0].find("'level'"), std::string::npos) << log_[0];
   EXPECT_NE(log_[0].find("database is locked"), std::string::npos) << log_[0];
   EXPECT_EQ(s.getInt("level", 0), 12);
+  EXPECT_FALSE(s.getBool("music", true));
 
   s.setInt("level", 14);  // the store works again once the lock is gone
   EXPECT_EQ(seen, (Seen{{"level", "14"}}));
+  whileLocked([&] { s.setString("name", "blue"); });  // a new run of failures is logged again
+  ASSERT_EQ(log_.size(), 2u);
+  EXPECT_NE(log_[1].find("'name'"), std::string::npos) << log_[1];
 }
 
 TEST_F(SettingsTest, ClosedStoreReadsDefaultsAndDropsWrites) {
@@ -285,6 +294,7 @@ TEST_F(SettingsTest, ClosedStoreReadsDefaultsAndDropsWrites) {
   EXPECT_EQ(s.getInt("level", 4), 4);
   log_.clear();
   s.setInt("level", 2);
+  s.setBool("music", true);  // one line for each store, not for each dropped write
   never.setString("name", "x");
   EXPECT_EQ(notified, 0);
   ASSERT_EQ(log_.size(), 2u);
