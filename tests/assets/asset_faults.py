@@ -30,6 +30,7 @@ import random
 import re
 import select
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -470,9 +471,13 @@ def single_jobs(files, ctx, kinds, modes_of, every, escapes=True):
             ctx.unused.add(rel)
             continue
         variant = "play" if kind_of(rel) == "csb" else "real"
+        # Every picture in every mode is the bulk of the full plan: those runs are not drawn
+        # (a sprite decodes its picture when it takes it; the class runs draw broken ones).
+        draw = not (every and kind_of(rel) == "png")
         for mode in modes_of(i):
             faults = {rel: mode}
-            jobs += [Job("%s %s: %s" % (rel, mode, s), variant, s, faults, True) for s in real]
+            jobs += [Job("%s %s: %s" % (rel, mode, s), variant, s, faults, True, draw)
+                     for s in real]
             jobs += [Job("%s %s: escape %s" % (rel, mode, s), "escape", s, faults, True)
                      for s in mine]
     return jobs
@@ -518,6 +523,8 @@ def main():
     ctx.source = os.path.abspath(args.assets)
     ctx.jobs, ctx.timeout, ctx.keep, ctx.verbose = args.jobs, args.timeout, args.keep, args.verbose
     ctx.used, ctx.cost, ctx.unused = {}, {}, set()
+    # A test runner's timeout ends the driver with SIGTERM: the scratch copies go all the same.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     ctx.work = tempfile.mkdtemp(prefix="asset-faults-")
     ctx.scripts = Scripts(ctx.work)
     files = inventory(ctx.source)
