@@ -62,6 +62,12 @@ std::string Files::fullPath(const std::string& name) const {
   return hit;
 }
 
+std::string Files::identity(const std::string& name) const {
+  std::string path = fullPath(name);
+  if (!path.empty() || name.empty() || name.front() == '/') return path.empty() ? name : path;
+  return root_ + name;
+}
+
 bool Files::read(const std::string& name, std::string& out) const {
   out.clear();
   std::string path = fullPath(name);

@@ -21,6 +21,9 @@ class Files {
   // The full path of the first match, or "" when no search path holds the name.
   std::string fullPath(const std::string& name) const;
   bool exists(const std::string& name) const { return !fullPath(name).empty(); }
+  // What makes two names the same file, for loop checks and once-only log lines: the full path,
+  // or for a missing file the path it would have under the root.
+  std::string identity(const std::string& name) const;
   // Reads the whole file; false (and out left empty) when it is missing or unreadable.
   bool read(const std::string& name, std::string& out) const;
 

@@ -182,10 +182,10 @@ void applyFields(Node* node, const NodeFields& f) {
   if (f.tag) node->setTag(*f.tag);
 }
 
-// What makes two names the same file: a loop may spell a name differently.
+// A loop may spell a name differently; log lines are keyed by the same identity, so that a
+// broken file is reported once however many screens read or embed it.
 std::string identity(const std::string& file) {
-  std::string path = Files::instance().fullPath(file);
-  return path.empty() ? file : path;
+  return Files::instance().identity(file);
 }
 
 class Loader {
@@ -223,14 +223,15 @@ const json_t* Loader::rootOf(const std::string& file, const std::string& context
     std::string reason;
     Json doc = readJsonObject(file, reason);
     if (!doc) {
-      log("nodefile: %s: %s%s", file.c_str(), reason.c_str(), context.c_str());
+      logOnce(identity(file), "nodefile: %s: %s%s", file.c_str(), reason.c_str(), context.c_str());
       return nullptr;
     }
     it = docs_.emplace(file, std::move(doc)).first;
   }
   const json_t* root = json_object_get(it->second.get(), "root");
   if (!json_is_object(root)) {
-    log("nodefile: %s: \"root\" is missing or not an object%s", file.c_str(), context.c_str());
+    logOnce(identity(file), "nodefile: %s: \"root\" is missing or not an object%s", file.c_str(),
+            context.c_str());
     return nullptr;
   }
   return root;
@@ -284,13 +285,13 @@ bool Loader::stopsEmbedding(const std::string& file, const std::string& who) con
     std::string loop;
     for (const std::string& f : chain_)
       loop += f + " > ";
-    log("nodefile: %s: %s embeds %s, which loops (%s%s); not embedded", at.c_str(), who.c_str(),
-        file.c_str(), loop.c_str(), file.c_str());
+    logOnce(identity(at), "nodefile: %s: %s embeds %s, which loops (%s%s); not embedded",
+            at.c_str(), who.c_str(), file.c_str(), loop.c_str(), file.c_str());
     return true;
   }
   if (chain_.size() < kMaxEmbedDepth) return false;
-  log("nodefile: %s: %s embeds %s, deeper than %zu files; not embedded", at.c_str(), who.c_str(),
-      file.c_str(), kMaxEmbedDepth);
+  logOnce(identity(at), "nodefile: %s: %s embeds %s, deeper than %zu files; not embedded",
+          at.c_str(), who.c_str(), file.c_str(), kMaxEmbedDepth);
   return true;
 }
 
@@ -308,7 +309,7 @@ bool Loader::addChildren(Node* node, const json_t* children, const std::string& 
 }
 
 bool Loader::fail(const std::string& what) const {
-  log("nodefile: %s: %s", chain_.back().c_str(), what.c_str());
+  logOnce(identity(chain_.back()), "nodefile: %s: %s", chain_.back().c_str(), what.c_str());
   return false;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/files.h"
 #include "engine/log.h"
 #include "engine/sprite.h"
 
@@ -48,11 +49,14 @@ RefPtr<ParticleSystem> ParticleSystem::create(const std::string& file) {
   ParticleConfig config = ParticleConfig::empty();
   std::string reason, warning;
   const char* name = file.empty() ? "(no file)" : file.c_str();
+  // Once per file: a broken effect that several systems use, or that each screen makes anew, is
+  // one fault.
+  std::string key = Files::instance().identity(file);
   if (!loadParticleConfig(file, config, reason, warning)) {
-    log("particles: %s: %s", name, reason.c_str());
+    logOnce(key, "particles: %s: %s", name, reason.c_str());
     config = ParticleConfig::empty();
   } else if (!warning.empty()) {
-    log("particles: %s: %s", name, warning.c_str());
+    logOnce(key, "particles: %s: %s", name, warning.c_str());
   }
   return create(config, file);
 }

@@ -4,10 +4,13 @@
 #include <SDL2/SDL_image.h>
 
 #include <cstdint>
+#include <fstream>
+#include <sstream>
 #include <unordered_set>
 
 #include "engine/files.h"
 #include "engine/log.h"
+#include "engine/png.h"
 
 namespace engine {
 namespace {
@@ -24,19 +27,39 @@ Texture::~Texture() {
 }
 
 RefPtr<Texture> Texture::load(const std::string& fullPath) {
-  SDL_Surface* decoded = IMG_Load(fullPath.c_str());
-  if (!decoded) {
-    log("texture: cannot read %s: %s", fullPath.c_str(), IMG_GetError());
+  std::ifstream in(fullPath, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (!in || in.bad()) {
+    logOnce(fullPath, "texture: cannot read %s: unreadable", fullPath.c_str());
     return nullptr;
   }
-  return adopt(decoded, fullPath);
+  const std::string data = bytes.str();
+  return decode(data.data(), data.size(), fullPath);
 }
 
 RefPtr<Texture> Texture::loadFromMemory(const void* data, size_t size, const std::string& name) {
-  SDL_RWops* in = size <= INT32_MAX ? SDL_RWFromConstMem(data, static_cast<int>(size)) : nullptr;
-  SDL_Surface* decoded = in ? IMG_Load_RW(in, 1) : nullptr;
+  return decode(data, size, name);
+}
+
+// Sprites and screens ask for a picture again on every scene entry: a broken one is logged the
+// first time only.
+RefPtr<Texture> Texture::decode(const void* data, size_t size, const std::string& name) {
+  std::string error;
+  SDL_Surface* decoded = nullptr;
+  if (size == 0) {
+    error = "the file is empty";
+  } else if (looksLikePng(data, size)) {
+    decoded = decodePng(data, size, error);
+  } else if (size > INT32_MAX) {
+    error = "too large";
+  } else {
+    SDL_RWops* in = SDL_RWFromConstMem(data, static_cast<int>(size));
+    decoded = in ? IMG_Load_RW(in, 1) : nullptr;
+    if (!decoded) error = IMG_GetError();
+  }
   if (!decoded) {
-    log("texture: cannot read %s: %s", name.c_str(), in ? IMG_GetError() : "too large");
+    logOnce(name, "texture: cannot read %s: %s", name.c_str(), error.c_str());
     return nullptr;
   }
   return adopt(decoded, name);
@@ -48,7 +71,7 @@ RefPtr<Texture> Texture::adopt(SDL_Surface* decoded, const std::string& name) {
   SDL_Surface* converted = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(decoded);
   if (!converted) {
-    log("texture: cannot convert %s: %s", name.c_str(), SDL_GetError());
+    logOnce(name, "texture: cannot convert %s: %s", name.c_str(), SDL_GetError());
     return nullptr;
   }
   RefPtr<Texture> t(new Texture);

@@ -16,7 +16,8 @@ namespace engine {
 class Texture : public Ref {
  public:
   ~Texture() override;
-  // Decodes the file; null (with one log line naming the file and the reason) when it cannot.
+  // Decodes the file; null when it cannot, with one log line naming the file and the reason
+  // (the first time only: a file is reported once per run).
   static RefPtr<Texture> load(const std::string& fullPath);
   // The same for a picture file's bytes held in memory; `name` says where they came from.
   static RefPtr<Texture> loadFromMemory(const void* data, size_t size, const std::string& name);
@@ -32,6 +33,7 @@ class Texture : public Ref {
 
  private:
   Texture() = default;
+  static RefPtr<Texture> decode(const void* data, size_t size, const std::string& name);
   static RefPtr<Texture> adopt(SDL_Surface* decoded, const std::string& name);
   void dropUpload();
 
@@ -46,7 +48,8 @@ class TextureCache {
  public:
   static TextureCache& instance();
   // The picture with this content name, or null when it is missing or unreadable (remembered,
-  // so a missing picture is looked for, and logged, once until the cache is cleared).
+  // so a missing picture is looked for once until the cache is cleared). A missing picture is
+  // not logged; an unreadable one is, once per run.
   RefPtr<Texture> get(const std::string& name);
   // Forgets every picture; sprites that show one keep it alive.
   void clear();

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/ease.h"
+#include "engine/files.h"
 #include "engine/jsonfile.h"
 #include "engine/log.h"
 #include "engine/observer.h"
@@ -326,11 +327,12 @@ RefPtr<Timeline> loadTimeline(const std::string& file) {
   TimelineReader reader(doc.get(), data);
   if (doc && !reader.read()) reason = reader.reason();
   if (!reason.empty()) {
-    log("timeline: %s: %s", file.c_str(), reason.c_str());
+    logOnce(Files::instance().identity(file), "timeline: %s: %s", file.c_str(), reason.c_str());
     return nullptr;
   }
   for (const std::string& tween : reader.unknownTweens())
-    log("timeline: %s: unknown tween \"%s\", played as linear", file.c_str(), tween.c_str());
+    logOnce(Files::instance().identity(file) + " tween " + tween,
+            "timeline: %s: unknown tween \"%s\", played as linear", file.c_str(), tween.c_str());
   data.source = file;
   return Timeline::create(std::move(data));
 }

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git clang clang-format
   libjansson-dev libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev fonts-dejavu-core
-  libsqlite3-dev libcurl4-openssl-dev libpugixml-dev zlib1g-dev openjdk-17-jdk-headless
+  libsqlite3-dev libcurl4-openssl-dev libpugixml-dev zlib1g-dev libpng-dev openjdk-17-jdk-headless
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb x11-apps imagemagick
   python3 e2fsprogs

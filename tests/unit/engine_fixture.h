@@ -15,6 +15,7 @@ class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::Director::instance().reset();
+    engine::forgetLoggedOnce();
     engine::setLogSink([this](const std::string& line) { logs.push_back(line); });
     engine::setObserver([this](const engine::Observation& o) { seen.push_back(o); });
   }

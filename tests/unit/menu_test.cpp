@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "engine/audio.h"
 #include "engine/events.h"
@@ -143,6 +145,37 @@ TEST_F(MenuTest, BackClosesAnOpenNoticeThenOpensAndClosesTheExitPanel) {
     EXPECT_TRUE(saw("played", "exitOut"));
     EXPECT_FALSE(panel->exitOpen);
   }
+}
+
+TEST_F(MenuTest, PlayWithAHubThatCannotBeBuiltLeadsToAFreshMenu) {
+  // The real content, but a root in front of it whose hub file is cut short.
+  std::string root = dir + "/content/";
+  std::filesystem::create_directories(root);
+  std::ofstream(root + "selection.csb") << R"({ "root": { "name": )";
+  Files& files = Files::instance();
+  files.setRoot(root);
+  files.clearSearchPaths();
+  for (const char* p : {"", "Armature", "misc", "scenes", "sounds", "starsPop", "promotion", "res"})
+    files.addSearchPath(std::string(ATELIER_ASSETS) + "/" + p);
+  ASSERT_TRUE(enterMenu());
+  Scene* first = scene.get();
+  tap("play");
+  frames(60);  // the way out, and the fade
+  Scene* now = Director::instance().runningScene();
+  ASSERT_NE(now, nullptr);
+  EXPECT_NE(now, first) << "the menu that let go of its touches is still the one shown";
+  EXPECT_EQ(now->screenName(), "MainMenu");
+  std::vector<std::string> content;  // the rest is sounds that are not shipped
+  for (const std::string& line : logs) {
+    if (line.rfind("audio: ", 0) != 0) content.push_back(line);
+  }
+  ASSERT_EQ(content.size(), 1u) << content.back();
+  EXPECT_NE(content[0].find("selection.csb"), std::string::npos) << content[0];
+  // The new menu takes the play button again.
+  seen.clear();
+  Director::instance().queueTouch(0, 0, now->findByName("play")->worldBoundingBox().center());
+  frames(1);
+  EXPECT_TRUE(saw("effect", "sounds/playBtn.mp3"));
 }
 
 TEST_F(MenuTest, MenuWithoutItsContentIsNotMade) {

@@ -4,6 +4,7 @@
 
 #include "engine/particles.h"
 #include "engine/sprite.h"
+#include "engine/timeline.h"
 #include "tests/unit/temp_content.h"
 
 using namespace engine;
@@ -221,6 +222,30 @@ TEST(NodeFile, BadEmbeddedFileFailsTheWholeTreeNamingBothFiles) {
       EXPECT_NE(content.lines[0].find(m), std::string::npos)
           << content.lines[0] << "\n  should mention " << m;
   }
+}
+
+TEST(NodeFile, ABrokenFileIsReportedOncePerRunHoweverOftenItIsRead) {
+  TempContent content;
+  content.write("girl.csb", R"({ "root": { "name": "girl", )");  // cut short
+  content.write("menu.csb",
+                R"({ "root": { "children": [ { "name": "g", "file": "girl.csb" } ] } })");
+  content.write("hub.csb",
+                R"({ "root": { "children": [ { "name": "h", "file": "girl.csb" } ] } })");
+  // Every screen entry loads its file and its timeline again; two screens embed the same file.
+  for (int entry = 0; entry < 2; ++entry) {
+    EXPECT_FALSE(loadNode("menu.csb"));
+    EXPECT_FALSE(loadNode("hub.csb"));
+    EXPECT_FALSE(loadNode("girl.csb"));
+    EXPECT_FALSE(loadTimeline("girl.csb"));
+  }
+  ASSERT_EQ(content.lines.size(), 1u);
+  EXPECT_NE(content.lines[0].find("girl.csb"), std::string::npos) << content.lines[0];
+
+  EXPECT_FALSE(loadNode("gone.csb"));
+  EXPECT_FALSE(loadTimeline("gone.csb"));
+  EXPECT_FALSE(loadNode("gone.csb"));
+  ASSERT_EQ(content.lines.size(), 2u);
+  EXPECT_NE(content.lines[1].find("gone.csb"), std::string::npos) << content.lines[1];
 }
 
 }  // namespace

@@ -184,6 +184,8 @@ TEST_F(ParticlesTest, BrokenFilesLogOneLineAndGiveAnEmptySystemThatTakesEveryCal
     EXPECT_EQ(litNear(*renderer, {320, 480}, 100), 0);
     s->stopSystem();
     s->removeFromParent();
+    // Another system of the same file, as the next screen makes it: the fault is already told.
+    EXPECT_EQ(ParticleSystem::create(c.file)->config().maxParticles, 0);
     EXPECT_EQ(logs.size(), 1u) << logs.back();
   }
 }

@@ -17,6 +17,7 @@
 #include "engine/scene.h"
 #include "engine/sprite.h"
 #include "engine/texture.h"
+#include "tests/unit/stderr_capture.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -116,6 +117,7 @@ class RenderTest : public ::testing::Test {
     files.setRoot(dir_);
     files.clearSearchPaths();
     TextureCache::instance().clear();
+    forgetLoggedOnce();
     setLogSink([this](const std::string& line) { logs_.push_back(line); });
     writeQuadrants(dir_ + "quadrants.png", 32, kRed, kGreen, kBlue, kWhite);
     writeQuadrants(dir_ + "white.png", 16, kWhite, kWhite, kWhite, kWhite);
@@ -410,14 +412,22 @@ TEST_F(RenderTest, UnreadablePictureLogsOnceAndFallsBackToGreybox) {
   const std::pair<const char*, std::string> cases[] = {
       {"garbage.png", "this is not a picture at all, only words"},
       {"empty.png", ""},
+      {"one-byte.png", png.substr(0, 1)},
       {"truncated.png", png.substr(0, png.size() / 2)},
+      {"last-byte-cut.png", png.substr(0, png.size() - 1)},
+      {"node-file.png", R"({ "root": { "name": "root" } })"},
   };
   for (const auto& [name, bytes] : cases) {
     SCOPED_TRACE(name);
     logs_.clear();
     writeBytes(dir_ + name, bytes);
+    StderrCapture err;
     EXPECT_FALSE(TextureCache::instance().get(name));
     EXPECT_FALSE(TextureCache::instance().get(name));
+    // Screens clear the cache on every entry: the picture is read again, but not reported again.
+    TextureCache::instance().clear();
+    EXPECT_FALSE(TextureCache::instance().get(name));
+    EXPECT_EQ(err.text(), "") << "the decoder printed past the log";
     ASSERT_EQ(logs_.size(), 1u);
     size_t at = logs_[0].find(dir_ + name + ": ");
     ASSERT_NE(at, std::string::npos) << logs_[0];

@@ -21,6 +21,7 @@ class TempContent {
     if (mkdtemp(pattern.data())) dir_ = pattern;
     files.setRoot(dir_);
     files.clearSearchPaths();
+    engine::forgetLoggedOnce();
     engine::setLogSink([this](const std::string& line) { lines.push_back(line); });
   }
   ~TempContent() {

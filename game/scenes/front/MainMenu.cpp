@@ -199,9 +199,16 @@ void MainMenu::leaveForTheHub() {
                                           engine::delay(0.75f), engine::call([this] {
                                             stopAllActions();
                                             unscheduleAll();
-                                            runScene(GamePlaySceneSelection::createScene().get());
+                                            goToTheHub();
                                           })})
                             .get());
+}
+
+// This menu has let go of its touches by now: when the hub cannot be built (its node file is
+// broken) a fresh menu takes the child back rather than this one staying, deaf.
+void MainMenu::goToTheHub() {
+  engine::RefPtr<engine::Scene> hub = GamePlaySceneSelection::createScene();
+  runScene(hub ? hub.get() : createScene().get());
 }
 
 void MainMenu::openPublisherPage() {

@@ -53,6 +53,7 @@ class MainMenu : public loadAd {
   engine::Timeline* runTimeline(engine::Node* node, const char* file);
   void startIdleLoops();
   void leaveForTheHub();
+  void goToTheHub();
   void openPublisherPage();
   void stopParticles();
 };

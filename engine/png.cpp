@@ -1,0 +1,60 @@
+#include "engine/png.h"
+
+#include <SDL2/SDL.h>
+#include <png.h>
+
+#include <cstring>
+
+namespace engine {
+namespace {
+const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+// IEND: no data, then the chunk's fixed CRC.
+const unsigned char kEnd[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xae, 0x42, 0x60, 0x82};
+// As large as the largest screen the host accepts; a damaged header cannot ask for gigabytes.
+constexpr png_uint_32 kMaxSide = 8192;
+}  // namespace
+
+bool looksLikePng(const void* data, size_t size) {
+  return size >= sizeof kSignature && std::memcmp(data, kSignature, sizeof kSignature) == 0;
+}
+
+SDL_Surface* decodePng(const void* data, size_t size, std::string& error) {
+  const unsigned char* bytes = static_cast<const unsigned char*>(data);
+  if (size < sizeof kSignature + sizeof kEnd ||
+      std::memcmp(bytes + size - sizeof kEnd, kEnd, sizeof kEnd) != 0) {
+    error = "the PNG does not end with its IEND chunk (cut short?)";
+    return nullptr;
+  }
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, data, size)) {
+    error = image.message;
+    return nullptr;
+  }
+  if (image.width > kMaxSide || image.height > kMaxSide) {
+    error = std::to_string(image.width) + "x" + std::to_string(image.height) + " is over " +
+            std::to_string(kMaxSide) + " pixels a side";
+    png_image_free(&image);
+    return nullptr;
+  }
+  // ARGB8888 is a packed format: its bytes in memory follow the machine's order.
+  image.format = SDL_BYTEORDER == SDL_LIL_ENDIAN ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(image.width),
+                                     static_cast<int>(image.height), 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!surface) {
+    error = SDL_GetError();
+    png_image_free(&image);
+    return nullptr;
+  }
+  if (!png_image_finish_read(&image, nullptr, surface->pixels, surface->pitch, nullptr)) {
+    error = image.message;
+    png_image_free(&image);
+    SDL_FreeSurface(surface);
+    return nullptr;
+  }
+  return surface;
+}
+
+}  // namespace engine
