@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/director.h"
+#include "engine/drawrecording.h"
 #include "engine/greybox.h"
 #include "engine/log.h"
 #include "engine/node.h"
@@ -39,16 +40,8 @@ int greyboxSide(float points) {
   return std::clamp(static_cast<int>(std::lround(points)), 1, kMaxGreyboxSide);
 }
 
-// Two triangles over the quad's corners; colour and alpha ride on the vertices because SDL
-// ignores a texture's modulation here.
-void drawTriangles(SDL_Renderer* sdl, SDL_Texture* texture, const QuadPlacement& q, SDL_Color c) {
-  static constexpr float kU[4] = {0, 1, 1, 0}, kV[4] = {0, 0, 1, 1};
-  static constexpr int kIndices[6] = {0, 1, 2, 0, 2, 3};
-  SDL_Vertex v[4];
-  for (int i = 0; i < 4; ++i)
-    v[i] = {{q.corners[i].x, q.corners[i].y}, c, {kU[i], kV[i]}};
-  SDL_RenderGeometry(sdl, texture, v, 4, kIndices, 6);
-}
+constexpr float kCornerU[4] = {0, 1, 1, 0}, kCornerV[4] = {0, 0, 1, 1};
+constexpr int kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
 
 SDL_Surface* paintDot() {
   SDL_Surface* s =
@@ -125,17 +118,18 @@ void Renderer::syncOutputSize() {
 
 void Renderer::draw(Node* scene, int veilOpacity) {
   syncOutputSize();
-  if (design_) SDL_SetRenderTarget(sdl_, design_);
+  if (design_) setTarget(design_);
   SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
   SDL_RenderClear(sdl_);
+  if (recording_) recording_->calls.push_back({.kind = DrawCall::Clear, .color = {0, 0, 0, 255}});
   if (scene) {
     collect(*scene, Affine{}, 1);
     drawItems();
   }
   drawVeil(veilOpacity);
   if (design_) {
-    SDL_SetRenderTarget(sdl_, nullptr);
-    SDL_RenderCopy(sdl_, design_, nullptr, nullptr);
+    setTarget(nullptr);
+    copy(design_, nullptr);
   }
 }
 
@@ -150,9 +144,9 @@ void Renderer::drawBanner(int heightPixels, uint32_t rgb, const std::string& lab
   SDL_RenderGetScale(sdl_, &sx, &sy);
   SDL_RenderSetScale(sdl_, 1, 1);
   int h = std::min(heightPixels, height_);
-  SDL_Rect strip{0, 0, width_, h};
+  SDL_FRect strip{0, 0, static_cast<float>(width_), static_cast<float>(h)};
   if (SDL_Texture* look = greyboxes_->get(width_, h, rgb, label)) {
-    SDL_RenderCopy(sdl_, look, nullptr, &strip);
+    copy(look, &strip);
   }
   SDL_RenderSetScale(sdl_, sx, sy);
 }
@@ -187,9 +181,56 @@ void Renderer::drawItems() {
 
 void Renderer::drawVeil(int opacity) {
   if (opacity <= 0) return;
-  SDL_SetRenderDrawBlendMode(sdl_, opacity >= 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(sdl_, 0, 0, 0, static_cast<uint8_t>(std::min(opacity, 255)));
-  SDL_RenderFillRect(sdl_, nullptr);
+  fill(nullptr, {0, 0, 0, static_cast<uint8_t>(std::min(opacity, 255))}, opacity < 255);
+}
+
+// --- the SDL calls, each written down too while recording ---
+
+void Renderer::setTarget(SDL_Texture* target) {
+  SDL_SetRenderTarget(sdl_, target);
+  if (recording_) recording_->calls.push_back({.kind = DrawCall::Target, .texture = target});
+}
+
+// The texture's modulation is already set; a null destination is the whole target.
+void Renderer::copy(SDL_Texture* texture, const SDL_FRect* dst) {
+  SDL_RenderCopyF(sdl_, texture, nullptr, dst);
+  if (!recording_) return;
+  DrawCall c{.kind = DrawCall::Copy, .texture = texture, .whole = !dst};
+  if (dst) c.dst = *dst;
+  SDL_GetTextureColorMod(texture, &c.color.r, &c.color.g, &c.color.b);
+  SDL_GetTextureAlphaMod(texture, &c.color.a);
+  SDL_GetTextureBlendMode(texture, &c.blend);
+  recording_->calls.push_back(c);
+}
+
+void Renderer::geometry(SDL_Texture* texture, const SDL_Vertex* v, int vertexCount,
+                        const int* indices, int indexCount) {
+  SDL_RenderGeometry(sdl_, texture, v, vertexCount, indices, indexCount);
+  if (!recording_) return;
+  SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+  texture ? SDL_GetTextureBlendMode(texture, &blend) : SDL_GetRenderDrawBlendMode(sdl_, &blend);
+  recording_->addGeometry(texture, blend, v, vertexCount, indices, indexCount);
+}
+
+// A null destination is the whole target.
+void Renderer::fill(const SDL_FRect* dst, SDL_Color color, bool blend) {
+  SDL_BlendMode mode = blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
+  SDL_SetRenderDrawBlendMode(sdl_, mode);
+  SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a);
+  SDL_RenderFillRectF(sdl_, dst);
+  if (!recording_) return;
+  DrawCall c{.kind = DrawCall::Fill, .whole = !dst, .color = color, .blend = mode};
+  if (dst) c.dst = *dst;
+  recording_->calls.push_back(c);
+}
+
+// Two triangles over the quad's corners; colour and alpha ride on the vertices because SDL
+// ignores a texture's modulation here.
+void Renderer::drawTriangles(SDL_Texture* texture, const QuadPlacement& q, SDL_Color c) {
+  SDL_Vertex v[4];
+  for (int i = 0; i < 4; ++i)
+    v[i] = {{q.corners[i].x, q.corners[i].y}, c, {kCornerU[i], kCornerV[i]}};
+  geometry(texture, v, 4, kQuadIndices, 6);
 }
 
 // --- drawing helpers ---
@@ -201,17 +242,21 @@ void Renderer::drawImage(SDL_Texture* texture, Size size, const Affine& toDesign
   QuadPlacement q = placeQuad(kDesignToPixels * toDesign, size);
   SDL_Color c = toColor(tint, alpha);
   if (q.kind == QuadPlacement::Empty) return;
-  if (q.kind == QuadPlacement::Warped) return drawTriangles(sdl_, texture, q, c);
+  if (q.kind == QuadPlacement::Warped) return drawTriangles(texture, q, c);
   SDL_SetTextureAlphaMod(texture, alpha);
   SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
   SDL_FRect dst{q.x, q.y, q.w, q.h};
   int flip = (q.flipX ? SDL_FLIP_HORIZONTAL : 0) | (q.flipY ? SDL_FLIP_VERTICAL : 0);
-  if (q.kind == QuadPlacement::Straight && flip == 0) {
-    SDL_RenderCopyF(sdl_, texture, nullptr, &dst);
-  } else {
-    SDL_RenderCopyExF(sdl_, texture, nullptr, &dst, q.degrees, nullptr,
-                      static_cast<SDL_RendererFlip>(flip));
-  }
+  if (q.kind == QuadPlacement::Straight && flip == 0) return copy(texture, &dst);
+  auto flips = static_cast<SDL_RendererFlip>(flip);
+  SDL_RenderCopyExF(sdl_, texture, nullptr, &dst, q.degrees, nullptr, flips);
+  if (!recording_) return;
+  DrawCall call{.kind = DrawCall::Copy, .texture = texture, .dst = dst, .turned = true};
+  call.degrees = q.degrees;
+  call.flip = flips;
+  call.color = c;
+  SDL_GetTextureBlendMode(texture, &call.blend);
+  recording_->calls.push_back(call);
 }
 
 void Renderer::drawTexture(Texture& texture, Size size, const Affine& toDesign, float opacity) {
@@ -231,11 +276,13 @@ void Renderer::drawRect(Size size, uint32_t rgb, const Affine& toDesign, float o
   QuadPlacement q = placeQuad(kDesignToPixels * toDesign, size);
   if (alpha == 0 || q.kind == QuadPlacement::Empty) return;
   SDL_Color c = toColor(rgb, alpha);
+  if (q.kind == QuadPlacement::Straight) {
+    SDL_FRect dst{q.x, q.y, q.w, q.h};
+    return fill(&dst, c, alpha < 255);
+  }
   SDL_SetRenderDrawBlendMode(sdl_, alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(sdl_, c.r, c.g, c.b, c.a);
-  if (q.kind != QuadPlacement::Straight) return drawTriangles(sdl_, nullptr, q, c);
-  SDL_FRect dst{q.x, q.y, q.w, q.h};
-  SDL_RenderFillRectF(sdl_, &dst);
+  drawTriangles(nullptr, q, c);
 }
 
 void Renderer::drawDot(Vec2 centre, float radius, uint32_t rgb, const Affine& toDesign,
@@ -256,8 +303,8 @@ void Renderer::drawQuads(Texture* texture, const BatchQuad* quads, size_t count,
     addQuad(quads[i], toPixels, opacity, texture != nullptr);
   if (vertices_.empty()) return;
   SDL_SetTextureBlendMode(image, additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
-  SDL_RenderGeometry(sdl_, image, vertices_.data(), static_cast<int>(vertices_.size()),
-                     indices_.data(), static_cast<int>(indices_.size()));
+  geometry(image, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+           static_cast<int>(indices_.size()));
   SDL_SetTextureBlendMode(image, SDL_BLENDMODE_BLEND);  // shared with sprites and drawDot
 }
 
@@ -277,10 +324,9 @@ void Renderer::addQuad(const BatchQuad& q, const Affine& toPixels, float opacity
   SDL_Color color = toColor(q.rgba >> 8, alpha);
   int first = static_cast<int>(vertices_.size());
   Vec2 corners[4] = {c - r + u, c + r + u, c + r - u, c - r - u};
-  static constexpr float kU[4] = {0, 1, 1, 0}, kV[4] = {0, 0, 1, 1};
   for (int k = 0; k < 4; ++k)
-    vertices_.push_back({{corners[k].x, corners[k].y}, color, {kU[k], kV[k]}});
-  for (int k : {0, 1, 2, 0, 2, 3})
+    vertices_.push_back({{corners[k].x, corners[k].y}, color, {kCornerU[k], kCornerV[k]}});
+  for (int k : kQuadIndices)
     indices_.push_back(first + k);
 }
 

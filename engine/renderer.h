@@ -14,12 +14,16 @@ struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_Vertex;
+struct SDL_FRect;
+struct SDL_Color;
 
 namespace engine {
 
 class GreyboxCache;
 class Node;
 class Texture;
+struct DrawRecording;
+struct QuadPlacement;
 
 // One square of a batch drawn by Renderer::drawQuads, in the batch's space.
 struct BatchQuad {
@@ -53,6 +57,10 @@ class Renderer {
   // Writes the output as it was last drawn to a PNG file of the output's pixel size; false with
   // a reason when it cannot. The file appears under its name only once it is complete.
   bool savePng(const std::string& path, std::string* error) const;
+
+  // While set, every SDL call that draws is also written down there (see drawrecording.h); the
+  // caller clears it between frames. Null (the default) records nothing.
+  void setRecording(DrawRecording* recording) { recording_ = recording; }
 
   int outputWidth() const { return width_; }
   int outputHeight() const { return height_; }
@@ -91,6 +99,12 @@ class Renderer {
                  uint32_t tint);
   void addQuad(const BatchQuad& quad, const Affine& toPixels, float opacity, bool turns);
   SDL_Texture* dotTexture();
+  void setTarget(SDL_Texture* target);
+  void copy(SDL_Texture* texture, const SDL_FRect* dst);
+  void geometry(SDL_Texture* texture, const SDL_Vertex* v, int vertexCount, const int* indices,
+                int indexCount);
+  void fill(const SDL_FRect* dst, SDL_Color color, bool blend);
+  void drawTriangles(SDL_Texture* texture, const QuadPlacement& q, SDL_Color color);
 
   SDL_Renderer* sdl_ = nullptr;
   SDL_Surface* ownSurface_ = nullptr;  // software output, when we made it
@@ -102,6 +116,7 @@ class Renderer {
   std::vector<Item> items_;           // reused from frame to frame
   std::vector<SDL_Vertex> vertices_;  // drawQuads' buffers, reused likewise
   std::vector<int> indices_;
+  DrawRecording* recording_ = nullptr;
 };
 
 }  // namespace engine

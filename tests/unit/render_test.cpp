@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 
+#include "engine/drawrecording.h"
 #include "engine/files.h"
 #include "engine/greybox.h"
 #include "engine/log.h"
@@ -469,6 +470,83 @@ TEST_F(RenderTest, RectAndDotHelpersDrawThroughTheNodeTransform) {
   EXPECT_LT(rim.r, 245);
   EXPECT_EQ(shot.atDesign({445, 300}), Rgb::of(kBlack));
 }
+
+// --- recording ---
+
+// Every kind of draw: a picture straight, mirrored, turned and skewed, a greybox half faded,
+// flat rectangles straight and turned, a dot, an additive batch, under a veil.
+void buildEveryKindOfDraw(RenderTest& t) {
+  t.add("quadrants.png", {100, 100});
+  t.add("quadrants.png", {200, 100})->setScaleX(-1);
+  t.add("quadrants.png", {300, 100})->setRotation(30);
+  RefPtr<Node> squeezed = Node::create();
+  squeezed->setScale(2, 1);
+  t.scene_->addChild(squeezed.get());
+  t.add("quadrants.png", {200, 300}, squeezed.get())->setRotation(30);
+  t.add("missing/box.png", {320, 600})->setOpacity(128);
+  RefPtr<Painter> shapes = Painter::create([](Renderer& r, const Affine& at, float o) {
+    r.drawRect({60, 40}, kGreen, at * Affine::translation(50, 700), o);
+    r.drawRect({60, 40}, kBlue, at * Affine::translation(200, 700) * Affine::rotation(20), 0.5f);
+    r.drawDot({400, 700}, 30, kRed, at, o);
+    BatchQuad quads[] = {{{500, 800}, 40, 0, 0xff8000ff}, {{520, 810}, 30, 0, 0x00ff8080}};
+    r.drawQuads(nullptr, quads, 2, at, o, true);
+  });
+  t.scene_->addChild(shapes.get());
+}
+
+struct RecordingCase {
+  int width, height;
+  friend std::ostream& operator<<(std::ostream& os, const RecordingCase& c) {
+    return os << c.width << "x" << c.height;
+  }
+};
+
+class RecordingTest : public RenderTest, public ::testing::WithParamInterface<RecordingCase> {};
+
+// Playing the record back with SDL alone gives the renderer's frame to the last bit, even over
+// a spoilt output and a texture whose modulation was changed since.
+TEST_P(RecordingTest, ReplayRedrawsTheFrameExactly) {
+  buildEveryKindOfDraw(*this);
+  auto r = Renderer::createSoftware(GetParam().width, GetParam().height);
+  ASSERT_TRUE(r);
+  DrawRecording recording;
+  r->draw(scene_.get(), 0);  // uploads and greyboxes; nothing recorded while off
+  EXPECT_TRUE(recording.calls.empty());
+  r->setRecording(&recording);
+  r->draw(scene_.get(), 90);
+  r->setRecording(nullptr);
+  Shot drawn(*r);
+
+  bool copied = false, turned = false, batch = false, triangles = false, fill = false;
+  for (const DrawCall& c : recording.calls) {
+    copied |= c.kind == DrawCall::Copy && !c.turned;
+    turned |= c.kind == DrawCall::Copy && c.turned;
+    batch |= c.kind == DrawCall::Geometry && c.texture && c.blend == SDL_BLENDMODE_ADD;
+    triangles |= c.kind == DrawCall::Geometry && c.texture && c.blend == SDL_BLENDMODE_BLEND;
+    fill |= c.kind == DrawCall::Fill;
+  }
+  EXPECT_TRUE(copied && turned && batch && triangles && fill);
+  bool stretched = GetParam().width != 640;
+  EXPECT_EQ(std::count_if(recording.calls.begin(), recording.calls.end(),
+                          [](const DrawCall& c) { return c.kind == DrawCall::Target; }),
+            stretched ? 2 : 0);
+
+  SDL_SetRenderDrawColor(r->sdl(), 200, 10, 10, 255);
+  SDL_RenderClear(r->sdl());
+  SDL_Texture* picture = TextureCache::instance().get("quadrants.png")->forRenderer(r->sdl());
+  SDL_SetTextureColorMod(picture, 10, 20, 30);
+  SDL_SetTextureAlphaMod(picture, 40);
+  replay(r->sdl(), recording);
+  Shot replayed(*r);
+  EXPECT_EQ(replayed.pixels(), drawn.pixels());
+}
+
+INSTANTIATE_TEST_SUITE_P(OutputSizes, RecordingTest,
+                         ::testing::Values(RecordingCase{640, 960}, RecordingCase{480, 720}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.width) + "x" +
+                                  std::to_string(info.param.height);
+                         });
 
 // --- lifetime ---
 
