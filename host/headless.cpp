@@ -7,6 +7,7 @@
 #include "engine/renderer.h"
 #include "host/runner.h"
 #include "host/session.h"
+#include "host/startup_log.h"
 
 namespace host {
 
@@ -23,14 +24,22 @@ int runHeadless(const Options& o) {
   director.setRenderer(renderer.get());
   director.setDrawEveryFrame(o.drawEveryFrame);
   int result = kScenarioError;
+  StartupLog startup("headless", o.drawEveryFrame ? "drawn" : "run");
   {
     Session session(o, true, o.bannerHeight);
     renderer->setOverlay([&session](engine::Renderer& r) { session.platform().drawOverlay(r); });
     if (session.ok() && session.launch()) {
       director.mainLoop(director.frameInterval());  // the first frame shows the first scene
-      Runner runner(script, {renderer.get(), o.shots, &session.events(), nullptr, nullptr});
+      startup.frameShown();
+      // The runner's own step, with the start-up watch after it.
+      auto frame = [&director, &startup] {
+        director.mainLoop(static_cast<float>(1.0 / 30));
+        startup.frameShown();
+      };
+      Runner runner(script, {renderer.get(), o.shots, &session.events(), frame, nullptr});
       result = runner.run();
     }
+    startup.logTotals();
   }
   renderer->setOverlay(nullptr);
   director.setRenderer(nullptr);
