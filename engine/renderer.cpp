@@ -95,6 +95,10 @@ Renderer::~Renderer() {
   }
 }
 
+size_t Renderer::greyboxCount() const {
+  return greyboxes_->size();
+}
+
 void Renderer::syncOutputSize() {
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(sdl_, &w, &h);

@@ -62,6 +62,9 @@ class Renderer {
   // caller clears it between frames. Null (the default) records nothing.
   void setRecording(DrawRecording* recording) { recording_ = recording; }
 
+  // Greybox looks painted and kept for reuse.
+  size_t greyboxCount() const;
+
   int outputWidth() const { return width_; }
   int outputHeight() const { return height_; }
   SDL_Renderer* sdl() const { return sdl_; }

@@ -90,6 +90,10 @@ void Texture::dropUploads(SDL_Renderer* renderer) {
     t->dropUpload();
 }
 
+size_t Texture::uploadCount() {
+  return uploaded().size();
+}
+
 TextureCache& TextureCache::instance() {
   static TextureCache c;
   return c;

@@ -29,6 +29,8 @@ class Texture : public Ref {
   // first, so that no texture later frees into it or mistakes a new renderer at the same
   // address for it.
   static void dropUploads(SDL_Renderer* renderer);
+  // Textures holding an uploaded copy, on any renderer.
+  static size_t uploadCount();
 
  private:
   Texture() = default;
