@@ -38,10 +38,10 @@ void replay(SDL_Renderer* sdl, const DrawRecording& r) {
         SDL_SetTextureColorMod(c.texture, c.color.r, c.color.g, c.color.b);
         SDL_SetTextureAlphaMod(c.texture, c.color.a);
         if (c.turned) {
-          SDL_RenderCopyExF(sdl, c.texture, nullptr, c.whole ? nullptr : &c.dst, c.degrees, nullptr,
-                            c.flip);
+          SDL_RenderCopyExF(sdl, c.texture, c.part ? &c.src : nullptr, c.whole ? nullptr : &c.dst,
+                            c.degrees, nullptr, c.flip);
         } else {
-          SDL_RenderCopyF(sdl, c.texture, nullptr, c.whole ? nullptr : &c.dst);
+          SDL_RenderCopyF(sdl, c.texture, c.part ? &c.src : nullptr, c.whole ? nullptr : &c.dst);
         }
         break;
       case DrawCall::Fill:

@@ -14,6 +14,8 @@ struct DrawCall {
   SDL_Texture* texture = nullptr;
   bool whole = false;  // Copy and Fill: over the whole target rather than `dst`
   SDL_FRect dst{};
+  bool part = false;  // Copy: of `src` rather than the whole texture
+  SDL_Rect src{};
   bool turned = false;  // Copy: drawn with SDL_RenderCopyExF, turned and flipped as below
   double degrees = 0;
   SDL_RendererFlip flip = SDL_FLIP_NONE;

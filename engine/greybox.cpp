@@ -109,8 +109,8 @@ GreyboxCache::~GreyboxCache() {
 }
 
 void GreyboxCache::clear() {
-  for (auto& [key, texture] : textures_) {
-    if (texture) SDL_DestroyTexture(texture);
+  for (auto& [key, look] : textures_) {
+    if (look.texture) SDL_DestroyTexture(look.texture);
   }
   textures_.clear();
 }
@@ -130,19 +130,23 @@ TTF_Font* GreyboxCache::font() {
   return font_;
 }
 
-SDL_Texture* GreyboxCache::get(int width, int height, uint32_t rgb, const std::string& label) {
+SDL_Texture* GreyboxCache::get(int width, int height, uint32_t rgb, const std::string& label,
+                               OpaqueRows* opaque) {
   Key key{width, height, rgb, label};
-  if (auto it = textures_.find(key); it != textures_.end()) return it->second;
-  if (textures_.size() >= kMaxEntries) clear();
-  // A failure is remembered as null too, so a box SDL cannot make is not repainted every frame.
-  SDL_Texture* texture = nullptr;
-  if (SDL_Surface* painted = paintGreybox(width, height, rgb, label, font())) {
-    texture = SDL_CreateTextureFromSurface(renderer_, painted);
-    SDL_FreeSurface(painted);
+  auto it = textures_.find(key);
+  if (it == textures_.end()) {
+    if (textures_.size() >= kMaxEntries) clear();
+    // A failure is remembered as null too, so a box SDL cannot make is not repainted every frame.
+    Look look{nullptr, {}};
+    if (SDL_Surface* painted = paintGreybox(width, height, rgb, label, font())) {
+      look = {SDL_CreateTextureFromSurface(renderer_, painted), findOpaqueRows(painted)};
+      SDL_FreeSurface(painted);
+    }
+    if (look.texture) SDL_SetTextureBlendMode(look.texture, SDL_BLENDMODE_BLEND);
+    it = textures_.emplace(std::move(key), look).first;
   }
-  if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-  textures_.emplace(std::move(key), texture);
-  return texture;
+  if (opaque) *opaque = it->second.opaque;
+  return it->second.texture;
 }
 
 }  // namespace engine

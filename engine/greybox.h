@@ -6,6 +6,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "engine/opaquerows.h"
+
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
@@ -28,8 +30,10 @@ class GreyboxCache {
   GreyboxCache(const GreyboxCache&) = delete;
   GreyboxCache& operator=(const GreyboxCache&) = delete;
 
-  // The texture showing this look, painted on first use; null when SDL fails.
-  SDL_Texture* get(int width, int height, uint32_t rgb, const std::string& label);
+  // The texture showing this look, painted on first use; null when SDL fails. `opaque`, when
+  // given, receives its rows that are opaque from edge to edge.
+  SDL_Texture* get(int width, int height, uint32_t rgb, const std::string& label,
+                   OpaqueRows* opaque = nullptr);
   size_t size() const { return textures_.size(); }
   void clear();
 
@@ -48,7 +52,11 @@ class GreyboxCache {
   SDL_Renderer* renderer_;
   TTF_Font* font_ = nullptr;
   bool fontTried_ = false;
-  std::unordered_map<Key, SDL_Texture*, KeyHash> textures_;
+  struct Look {
+    SDL_Texture* texture;
+    OpaqueRows opaque;
+  };
+  std::unordered_map<Key, Look, KeyHash> textures_;
 };
 
 }  // namespace engine

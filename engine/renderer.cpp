@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -23,6 +24,8 @@ constexpr int kDesignH = static_cast<int>(Director::kDesignSize.height);
 // Greyboxes larger than this are painted at this size and stretched, to bound their memory.
 constexpr int kMaxGreyboxSide = 2048;
 constexpr int kDotPixels = 64;
+// Fewer opaque rows than this are not worth two more SDL calls.
+constexpr int kMinCopiedRows = 8;
 
 uint8_t toAlpha(float opacity) {
   return static_cast<uint8_t>(std::clamp(opacity, 0.0f, 1.0f) * 255 + 0.5f);
@@ -105,6 +108,7 @@ void Renderer::syncOutputSize() {
   if (w == width_ && h == height_) return;
   width_ = w, height_ = h;
   SDL_RenderSetScale(sdl_, 1, 1);  // undoes the fallback below, should the size change again
+  scalesEveryDraw_ = false;
   if (design_) SDL_DestroyTexture(design_);
   design_ = nullptr;
   if (w == kDesignW && h == kDesignH) return;
@@ -113,6 +117,7 @@ void Renderer::syncOutputSize() {
   if (!design_) {
     log("renderer: no design-size target (%s); scaling every draw instead", SDL_GetError());
     SDL_RenderSetScale(sdl_, static_cast<float>(w) / kDesignW, static_cast<float>(h) / kDesignH);
+    scalesEveryDraw_ = true;
     return;
   }
   SDL_SetTextureBlendMode(design_, SDL_BLENDMODE_NONE);
@@ -120,20 +125,40 @@ void Renderer::syncOutputSize() {
 
 // --- the frame ---
 
+// The clear waits for the first draw: a picture that covers the whole frame leaves only the
+// rows it blends to clear, or none. Under a black veil nothing of the scene shows.
 void Renderer::draw(Node* scene, int veilOpacity) {
   syncOutputSize();
   if (design_) setTarget(design_);
-  SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
-  SDL_RenderClear(sdl_);
-  if (recording_) recording_->calls.push_back({.kind = DrawCall::Clear, .color = {0, 0, 0, 255}});
-  if (scene) {
+  clearPending_ = true;
+  if (scene && veilOpacity < 255) {
     collect(*scene, Affine{}, 1);
     drawItems();
   }
-  drawVeil(veilOpacity);
+  settleClear();
+  if (veilOpacity < 255) drawVeil(veilOpacity);
   if (design_) {
     setTarget(nullptr);
-    copy(design_, nullptr);
+    copy(design_, nullptr, nullptr);
+  }
+}
+
+void Renderer::settleClear() {
+  if (!clearPending_) return;
+  clearPending_ = false;
+  SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+  SDL_RenderClear(sdl_);
+  if (recording_) recording_->calls.push_back({.kind = DrawCall::Clear, .color = {0, 0, 0, 255}});
+}
+
+// In place of the pending clear, when the first draw covers the whole frame and writes rows
+// top .. bottom - 1 without blending: black under the rest.
+void Renderer::clearRowsAround(int top, int bottom) {
+  clearPending_ = false;
+  top = std::clamp(top, 0, kDesignH), bottom = std::clamp(bottom, top, kDesignH);
+  for (auto [from, to] : {std::pair{0, top}, std::pair{bottom, kDesignH}}) {
+    SDL_FRect rows{0, static_cast<float>(from), kDesignW, static_cast<float>(to - from)};
+    if (to > from) fill(&rows, {0, 0, 0, 255}, false);
   }
 }
 
@@ -150,7 +175,8 @@ void Renderer::drawBanner(int heightPixels, uint32_t rgb, const std::string& lab
   int h = std::min(heightPixels, height_);
   SDL_FRect strip{0, 0, static_cast<float>(width_), static_cast<float>(h)};
   if (SDL_Texture* look = greyboxes_->get(width_, h, rgb, label)) {
-    copy(look, &strip);
+    SDL_SetTextureBlendMode(look, SDL_BLENDMODE_BLEND);
+    copy(look, nullptr, &strip);
   }
   SDL_RenderSetScale(sdl_, sx, sy);
 }
@@ -195,12 +221,15 @@ void Renderer::setTarget(SDL_Texture* target) {
   if (recording_) recording_->calls.push_back({.kind = DrawCall::Target, .texture = target});
 }
 
-// The texture's modulation is already set; a null destination is the whole target.
-void Renderer::copy(SDL_Texture* texture, const SDL_FRect* dst) {
-  SDL_RenderCopyF(sdl_, texture, nullptr, dst);
+// The texture's modulation and blend mode are already set; a null source is the whole texture,
+// a null destination the whole target.
+void Renderer::copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect* dst) {
+  settleClear();
+  SDL_RenderCopyF(sdl_, texture, src, dst);
   if (!recording_) return;
   DrawCall c{.kind = DrawCall::Copy, .texture = texture, .whole = !dst};
   if (dst) c.dst = *dst;
+  if (src) c.part = true, c.src = *src;
   SDL_GetTextureColorMod(texture, &c.color.r, &c.color.g, &c.color.b);
   SDL_GetTextureAlphaMod(texture, &c.color.a);
   SDL_GetTextureBlendMode(texture, &c.blend);
@@ -209,6 +238,7 @@ void Renderer::copy(SDL_Texture* texture, const SDL_FRect* dst) {
 
 void Renderer::geometry(SDL_Texture* texture, const SDL_Vertex* v, int vertexCount,
                         const int* indices, int indexCount) {
+  settleClear();
   SDL_RenderGeometry(sdl_, texture, v, vertexCount, indices, indexCount);
   if (!recording_) return;
   SDL_BlendMode blend = SDL_BLENDMODE_NONE;
@@ -218,6 +248,7 @@ void Renderer::geometry(SDL_Texture* texture, const SDL_Vertex* v, int vertexCou
 
 // A null destination is the whole target.
 void Renderer::fill(const SDL_FRect* dst, SDL_Color color, bool blend) {
+  settleClear();
   SDL_BlendMode mode = blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
   SDL_SetRenderDrawBlendMode(sdl_, mode);
   SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a);
@@ -239,19 +270,26 @@ void Renderer::drawTriangles(SDL_Texture* texture, const QuadPlacement& q, SDL_C
 
 // --- drawing helpers ---
 
-void Renderer::drawImage(SDL_Texture* texture, Size size, const Affine& toDesign, float opacity,
+void Renderer::drawImage(const Image& image, Size size, const Affine& toDesign, float opacity,
                          uint32_t tint) {
   uint8_t alpha = toAlpha(opacity);
+  SDL_Texture* texture = image.texture;
   if (!texture || alpha == 0) return;
   QuadPlacement q = placeQuad(kDesignToPixels * toDesign, size);
   SDL_Color c = toColor(tint, alpha);
   if (q.kind == QuadPlacement::Empty) return;
-  if (q.kind == QuadPlacement::Warped) return drawTriangles(texture, q, c);
+  if (q.kind == QuadPlacement::Warped) {
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    return drawTriangles(texture, q, c);
+  }
   SDL_SetTextureAlphaMod(texture, alpha);
   SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
   SDL_FRect dst{q.x, q.y, q.w, q.h};
   int flip = (q.flipX ? SDL_FLIP_HORIZONTAL : 0) | (q.flipY ? SDL_FLIP_VERTICAL : 0);
-  if (q.kind == QuadPlacement::Straight && flip == 0) return copy(texture, &dst);
+  if (q.kind == QuadPlacement::Straight && flip == 0) return copyStraight(image, dst, c);
+  // Turned or mirrored: always blended, since SDL turns an unblended copy far more slowly.
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  settleClear();
   auto flips = static_cast<SDL_RendererFlip>(flip);
   SDL_RenderCopyExF(sdl_, texture, nullptr, &dst, q.degrees, nullptr, flips);
   if (!recording_) return;
@@ -259,19 +297,57 @@ void Renderer::drawImage(SDL_Texture* texture, Size size, const Affine& toDesign
   call.degrees = q.degrees;
   call.flip = flips;
   call.color = c;
-  SDL_GetTextureBlendMode(texture, &call.blend);
+  call.blend = SDL_BLENDMODE_BLEND;
   recording_->calls.push_back(call);
 }
 
+// The cheapest copy that gives the pixels a blended one would. At full opacity an opaque
+// picture is copied without blending, scaled or not, and an unscaled one has its opaque rows
+// copied and only the others blended. SDL places a float rectangle at its corner and size each
+// cut toward zero, so the rows are given in those whole pixels to land where the whole would.
+void Renderer::copyStraight(const Image& image, const SDL_FRect& dst, SDL_Color mod) {
+  const OpaqueRows& rows = image.opaque;
+  bool full = mod.a == 255;
+  bool opaque = full && image.height > 0 && rows.count() == image.height;
+  int x = static_cast<int>(dst.x), y = static_cast<int>(dst.y);
+  int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
+  bool unscaled = w == image.width && h == image.height && !scalesEveryDraw_;
+  bool split = full && unscaled && !opaque && rows.count() >= kMinCopiedRows;
+  bool coversFrame = !scalesEveryDraw_ && x <= 0 && y <= 0 && x + w >= kDesignW &&
+                     y + h >= kDesignH && (opaque || split);
+  if (clearPending_ && coversFrame) {
+    opaque ? clearRowsAround(0, kDesignH) : clearRowsAround(y + rows.top, y + rows.bottom);
+  }
+  if (!split) {
+    SDL_SetTextureBlendMode(image.texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    return copy(image.texture, nullptr, &dst);
+  }
+  copyRows(image.texture, x, y, w, 0, rows.top, true);
+  copyRows(image.texture, x, y, w, rows.top, rows.bottom, false);
+  copyRows(image.texture, x, y, w, rows.bottom, h, true);
+}
+
+// Rows top .. bottom - 1 of an unscaled copy whose top left lands on (x, y).
+void Renderer::copyRows(SDL_Texture* texture, int x, int y, int width, int top, int bottom,
+                        bool blend) {
+  if (bottom <= top) return;
+  SDL_Rect src{0, top, width, bottom - top};
+  SDL_FRect dst{static_cast<float>(x), static_cast<float>(y + top), static_cast<float>(width),
+                static_cast<float>(bottom - top)};
+  SDL_SetTextureBlendMode(texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+  copy(texture, &src, &dst);
+}
+
 void Renderer::drawTexture(Texture& texture, Size size, const Affine& toDesign, float opacity) {
-  drawImage(texture.forRenderer(sdl_), size, toDesign, opacity, 0xffffff);
+  drawImage({texture.forRenderer(sdl_), texture.width(), texture.height(), texture.opaqueRows()},
+            size, toDesign, opacity, 0xffffff);
 }
 
 void Renderer::drawGreybox(Size size, uint32_t rgb, const std::string& label,
                            const Affine& toDesign, float opacity) {
   if (size.width <= 0 || size.height <= 0 || toAlpha(opacity) == 0) return;
-  SDL_Texture* box =
-      greyboxes_->get(greyboxSide(size.width), greyboxSide(size.height), rgb & 0xffffff, label);
+  Image box{nullptr, greyboxSide(size.width), greyboxSide(size.height), {}};
+  box.texture = greyboxes_->get(box.width, box.height, rgb & 0xffffff, label, &box.opaque);
   drawImage(box, size, toDesign, opacity, 0xffffff);
 }
 
@@ -284,6 +360,7 @@ void Renderer::drawRect(Size size, uint32_t rgb, const Affine& toDesign, float o
     SDL_FRect dst{q.x, q.y, q.w, q.h};
     return fill(&dst, c, alpha < 255);
   }
+  settleClear();  // before the state below, which it would change
   SDL_SetRenderDrawBlendMode(sdl_, alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(sdl_, c.r, c.g, c.b, c.a);
   drawTriangles(nullptr, q, c);
@@ -293,7 +370,8 @@ void Renderer::drawDot(Vec2 centre, float radius, uint32_t rgb, const Affine& to
                        float opacity) {
   if (radius <= 0) return;
   Affine corner = toDesign * Affine::translation(centre.x - radius, centre.y - radius);
-  drawImage(dotTexture(), {2 * radius, 2 * radius}, corner, opacity, rgb);
+  drawImage({dotTexture(), kDotPixels, kDotPixels, {}}, {2 * radius, 2 * radius}, corner, opacity,
+            rgb);
 }
 
 void Renderer::drawQuads(Texture* texture, const BatchQuad* quads, size_t count,

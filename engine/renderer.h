@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "engine/geometry.h"
+#include "engine/opaquerows.h"
 
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_Vertex;
 struct SDL_FRect;
+struct SDL_Rect;
 struct SDL_Color;
 
 namespace engine {
@@ -94,16 +96,26 @@ class Renderer {
     Affine toDesign;
     float opacity;
   };
+  // What a draw shows: the texture, its size in pixels and its rows opaque from edge to edge.
+  struct Image {
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+    OpaqueRows opaque;
+  };
   void syncOutputSize();
   void collect(const Node& node, const Affine& parentToDesign, float parentOpacity);
   void drawItems();
   void drawVeil(int opacity);
-  void drawImage(SDL_Texture* texture, Size size, const Affine& toDesign, float opacity,
+  void drawImage(const Image& image, Size size, const Affine& toDesign, float opacity,
                  uint32_t tint);
+  void copyStraight(const Image& image, const SDL_FRect& dst, SDL_Color mod);
+  void copyRows(SDL_Texture* texture, int x, int y, int width, int top, int bottom, bool blend);
+  void clearRowsAround(int top, int bottom);
+  void settleClear();
   void addQuad(const BatchQuad& quad, const Affine& toPixels, float opacity, bool turns);
   SDL_Texture* dotTexture();
   void setTarget(SDL_Texture* target);
-  void copy(SDL_Texture* texture, const SDL_FRect* dst);
+  void copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect* dst);
   void geometry(SDL_Texture* texture, const SDL_Vertex* v, int vertexCount, const int* indices,
                 int indexCount);
   void fill(const SDL_FRect* dst, SDL_Color color, bool blend);
@@ -114,6 +126,8 @@ class Renderer {
   SDL_Texture* design_ = nullptr;      // design-size target when the output differs
   SDL_Texture* dot_ = nullptr;         // white soft dot, tinted per draw
   int width_ = 0, height_ = 0;
+  bool scalesEveryDraw_ = false;  // no design-size target: SDL scales each draw to the output
+  bool clearPending_ = false;     // the frame's clear, until the first draw shows what it needs
   std::unique_ptr<GreyboxCache> greyboxes_;
   std::function<void(Renderer&)> overlay_;
   std::vector<Item> items_;           // reused from frame to frame

@@ -55,6 +55,7 @@ RefPtr<Texture> Texture::adopt(SDL_Surface* decoded, const std::string& name) {
   t->surface_ = converted;
   t->width_ = converted->w;
   t->height_ = converted->h;
+  t->opaque_ = findOpaqueRows(converted);
   return t;
 }
 

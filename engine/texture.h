@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "engine/opaquerows.h"
 #include "engine/ref.h"
 
 struct SDL_Surface;
@@ -23,6 +24,9 @@ class Texture : public Ref {
   int width() const { return width_; }
   int height() const { return height_; }
   SDL_Surface* surface() const { return surface_; }
+  // Its rows that are opaque from edge to edge (see opaquerows.h).
+  OpaqueRows opaqueRows() const { return opaque_; }
+  bool isOpaque() const { return opaque_.count() == height_; }
   // The uploaded copy for this renderer (made on first use; null if the upload fails).
   SDL_Texture* forRenderer(SDL_Renderer* renderer);
   // Frees every texture's copy on this renderer. Whoever destroys an SDL renderer calls this
@@ -41,6 +45,7 @@ class Texture : public Ref {
   SDL_Texture* texture_ = nullptr;
   SDL_Renderer* owner_ = nullptr;
   int width_ = 0, height_ = 0;
+  OpaqueRows opaque_;
   bool uploadFailed_ = false;  // logged once
 };
 

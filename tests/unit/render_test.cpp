@@ -15,6 +15,7 @@
 #include "engine/files.h"
 #include "engine/greybox.h"
 #include "engine/log.h"
+#include "engine/opaquerows.h"
 #include "engine/scene.h"
 #include "engine/sprite.h"
 #include "engine/texture.h"
@@ -469,6 +470,98 @@ TEST_F(RenderTest, RectAndDotHelpersDrawThroughTheNodeTransform) {
   EXPECT_GT(rim.r, 10);
   EXPECT_LT(rim.r, 245);
   EXPECT_EQ(shot.atDesign({445, 300}), Rgb::of(kBlack));
+}
+
+// --- cheaper copies ---
+
+// A rounded box on a clear ground, as a picture file: opaque rows between partly clear ones.
+void writeRoundedBox(const std::string& path, int w, int h) {
+  SDL_Surface* s = paintGreybox(w, h, 0x80c0e0, "", nullptr);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(IMG_SavePNG(s, path.c_str()), 0) << IMG_GetError();
+  SDL_FreeSurface(s);
+}
+
+struct CopyCase {
+  const char* name;
+  const char* image;
+  Vec2 at;  // bottom-left corner, in design points
+  float scale = 1;
+  int opacity = 255;
+};
+
+// The frame SDL alone draws when it blends the picture onto black at the sprite's place.
+Shot blendedBySdl(Renderer& r, Texture& picture, const Sprite& s, uint8_t alpha) {
+  Rect box = s.worldBoundingBox();
+  SDL_FRect dst{box.minX(), 960 - box.maxY(), box.size.width, box.size.height};
+  SDL_Texture* t = picture.forRenderer(r.sdl());
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureColorMod(t, 255, 255, 255);
+  SDL_SetTextureAlphaMod(t, alpha);
+  SDL_SetRenderDrawColor(r.sdl(), 0, 0, 0, 255);
+  SDL_RenderClear(r.sdl());
+  SDL_RenderCopyF(r.sdl(), t, nullptr, &dst);
+  return Shot(r);
+}
+
+// Opaque rows copied instead of blended, opaque pictures copied whole, and the clear left out
+// under a picture that covers the frame: the frame is the one SDL blends, to the last bit.
+TEST_F(RenderTest, CheaperCopiesDrawWhatBlendingDraws) {
+  writeRoundedBox(dir_ + "screen.png", 640, 960);
+  writeRoundedBox(dir_ + "panel.png", 200, 100);
+  const CopyCase cases[] = {
+      {"rounded picture over the whole frame", "screen.png", {0, 0}},
+      {"rounded picture between whole pixels", "panel.png", {100.5f, 300.25f}},
+      {"rounded picture across the top edge", "panel.png", {40.75f, 900.5f}},
+      {"rounded picture half faded", "panel.png", {100, 300}, 1, 128},
+      {"opaque picture scaled", "quadrants.png", {50.5f, 60.25f}, 3.25f},
+      {"opaque picture scaled over the whole frame", "quadrants.png", {-8, -8}, 32},
+  };
+  auto r = Renderer::createSoftware(640, 960);
+  for (const CopyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    scene_ = Scene::create();
+    RefPtr<Sprite> s = add(c.image, c.at);
+    s->setAnchor({0, 0});
+    s->setScale(c.scale);
+    s->setOpacity(c.opacity);
+    r->draw(scene_.get(), 0);
+    Shot drawn(*r);
+    Shot blended = blendedBySdl(*r, *s->texture(), *s, static_cast<uint8_t>(c.opacity));
+    EXPECT_EQ(drawn.pixels(), blended.pixels());
+  }
+}
+
+TEST(OpaqueRows, LongestRunOfRowsOpaqueFromEdgeToEdge) {
+  struct Case {
+    const char* name;
+    std::vector<int> opaqueRows;  // of 8 rows of 4 pixels; the others have one clear pixel
+    OpaqueRows expected;
+  };
+  const Case cases[] = {
+      {"all", {0, 1, 2, 3, 4, 5, 6, 7}, {0, 8}},
+      {"none", {}, {0, 0}},
+      {"a band between clear ends", {2, 3, 4, 5}, {2, 6}},
+      {"the longer of two bands", {0, 1, 3, 4, 5, 7}, {3, 6}},
+      {"the first of two equal bands", {1, 2, 5, 6}, {1, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int y = 0; y < 8; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
+      bool opaque = std::find(c.opaqueRows.begin(), c.opaqueRows.end(), y) != c.opaqueRows.end();
+      for (int x = 0; x < 4; ++x)
+        row[x] = x == 2 && !opaque ? 0x80ffffffu : 0xffffffffu;
+    }
+    OpaqueRows found = findOpaqueRows(s);
+    EXPECT_EQ(found.top, c.expected.top);
+    EXPECT_EQ(found.bottom, c.expected.bottom);
+    SDL_FreeSurface(s);
+  }
+  SDL_Surface* rgb = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 24, SDL_PIXELFORMAT_RGB24);
+  EXPECT_EQ(findOpaqueRows(rgb).count(), 0) << "another format is not read";
+  SDL_FreeSurface(rgb);
 }
 
 // --- recording ---
