@@ -39,6 +39,16 @@ SDL_Color toColor(uint32_t rgb, uint8_t alpha) {
 // Design points (origin bottom left, y up) to pixels of the design-size frame (y down).
 const Affine kDesignToPixels{1, 0, 0, -1, 0, static_cast<float>(kDesignH)};
 
+// The rows of a picture `from` rows high stretched to `to` rows that surely come from its
+// opaque band: each stretched row samples a picture row within one of its own scaled place.
+OpaqueRows stretchedRows(OpaqueRows band, int from, int to) {
+  if (band.count() <= 0 || from <= 0 || to <= 0) return {};
+  double perRow = static_cast<double>(from) / to;
+  int top = static_cast<int>(std::ceil((band.top + 1) / perRow));
+  int bottom = static_cast<int>(std::floor((band.bottom - 1) / perRow));
+  return bottom > top ? OpaqueRows{top, bottom} : OpaqueRows{};
+}
+
 int greyboxSide(float points) {
   return std::clamp(static_cast<int>(std::lround(points)), 1, kMaxGreyboxSide);
 }
@@ -91,6 +101,7 @@ Renderer::~Renderer() {
   Texture::dropUploads(sdl_);
   greyboxes_.reset();
   if (dot_) SDL_DestroyTexture(dot_);
+  if (scratch_) SDL_DestroyTexture(scratch_);
   if (design_) SDL_DestroyTexture(design_);
   if (ownSurface_) {
     SDL_DestroyRenderer(sdl_);
@@ -307,11 +318,12 @@ void Renderer::drawImage(const Image& image, Size size, const Affine& toDesign, 
 // cut toward zero, so the rows are given in those whole pixels to land where the whole would.
 void Renderer::copyStraight(const Image& image, const SDL_FRect& dst, SDL_Color mod) {
   const OpaqueRows& rows = image.opaque;
-  bool full = mod.a == 255;
+  bool full = mod.a == 255, untinted = mod.r == 255 && mod.g == 255 && mod.b == 255;
   bool opaque = full && image.height > 0 && rows.count() == image.height;
   int x = static_cast<int>(dst.x), y = static_cast<int>(dst.y);
   int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
   bool unscaled = w == image.width && h == image.height && !scalesEveryDraw_;
+  if (!unscaled && !opaque && full && untinted && stretchThenBlend(image, x, y, w, h)) return;
   bool split = full && unscaled && !opaque && rows.count() >= kMinCopiedRows;
   bool coversFrame = !scalesEveryDraw_ && x <= 0 && y <= 0 && x + w >= kDesignW &&
                      y + h >= kDesignH && (opaque || split);
@@ -325,6 +337,39 @@ void Renderer::copyStraight(const Image& image, const SDL_FRect& dst, SDL_Color 
   copyRows(image.texture, x, y, w, 0, rows.top, true);
   copyRows(image.texture, x, y, w, rows.top, rows.bottom, false);
   copyRows(image.texture, x, y, w, rows.bottom, h, true);
+}
+
+// SDL blends a scaled picture that lies inside its target in a slow way of its own, and one
+// that crosses the target's edge by stretching it unblended into a scratch picture first and
+// blending that unscaled. Here every scaled picture goes the second way: two to six times
+// faster, and a picture keeps its edge shading (which the two ways round by up to 2/255
+// differently) as it crosses the edge of the screen. The stretched rows that come from opaque
+// ones are copied, as in copyStraight.
+bool Renderer::stretchThenBlend(const Image& image, int x, int y, int w, int h) {
+  if (scalesEveryDraw_ || w <= 0 || h <= 0 || !scratchFor(w, h)) return false;
+  settleClear();  // of the frame, before drawing elsewhere
+  setTarget(scratch_);
+  SDL_SetTextureBlendMode(image.texture, SDL_BLENDMODE_NONE);
+  SDL_FRect whole{0, 0, static_cast<float>(w), static_cast<float>(h)};
+  copy(image.texture, nullptr, &whole);
+  setTarget(design_);
+  OpaqueRows rows = stretchedRows(image.opaque, image.height, h);
+  if (rows.count() < kMinCopiedRows) rows = {};
+  copyRows(scratch_, x, y, w, 0, rows.top, true);
+  copyRows(scratch_, x, y, w, rows.top, rows.bottom, false);
+  copyRows(scratch_, x, y, w, rows.bottom, h, true);
+  return true;
+}
+
+// Scratch room of at least w x h for stretchThenBlend, grown as pictures need it.
+bool Renderer::scratchFor(int w, int h) {
+  if (w > kMaxGreyboxSide || h > kMaxGreyboxSide) return false;
+  if (scratch_ && w <= scratchW_ && h <= scratchH_) return true;
+  w = std::max(w, scratchW_), h = std::max(h, scratchH_);
+  if (scratch_) SDL_DestroyTexture(scratch_);
+  scratch_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  scratchW_ = scratch_ ? w : 0, scratchH_ = scratch_ ? h : 0;
+  return scratch_ != nullptr;
 }
 
 // Rows top .. bottom - 1 of an unscaled copy whose top left lands on (x, y).

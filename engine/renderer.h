@@ -109,6 +109,8 @@ class Renderer {
   void drawImage(const Image& image, Size size, const Affine& toDesign, float opacity,
                  uint32_t tint);
   void copyStraight(const Image& image, const SDL_FRect& dst, SDL_Color mod);
+  bool stretchThenBlend(const Image& image, int x, int y, int w, int h);
+  bool scratchFor(int w, int h);
   void copyRows(SDL_Texture* texture, int x, int y, int width, int top, int bottom, bool blend);
   void clearRowsAround(int top, int bottom);
   void settleClear();
@@ -125,6 +127,8 @@ class Renderer {
   SDL_Surface* ownSurface_ = nullptr;  // software output, when we made it
   SDL_Texture* design_ = nullptr;      // design-size target when the output differs
   SDL_Texture* dot_ = nullptr;         // white soft dot, tinted per draw
+  SDL_Texture* scratch_ = nullptr;     // where scaled pictures are stretched before blending
+  int scratchW_ = 0, scratchH_ = 0;
   int width_ = 0, height_ = 0;
   bool scalesEveryDraw_ = false;  // no design-size target: SDL scales each draw to the output
   bool clearPending_ = false;     // the frame's clear, until the first draw shows what it needs

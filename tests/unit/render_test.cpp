@@ -532,6 +532,43 @@ TEST_F(RenderTest, CheaperCopiesDrawWhatBlendingDraws) {
   }
 }
 
+// A scaled picture with clear parts is stretched first and blended unscaled, the way SDL itself
+// draws one that crosses the target's edge, so that it looks the same on either side of the
+// edge: drawn across it, it is what SDL draws; drawn inside, it differs from SDL's own blend
+// only by that blend's rounding (at most 2 of 255) and matches its part drawn across the edge.
+TEST_F(RenderTest, ScaledPictureLooksTheSameInsideAndAcrossTheEdge) {
+  writeRoundedBox(dir_ + "panel.png", 200, 100);
+  auto r = Renderer::createSoftware(640, 960);
+  auto drawAt = [&](Vec2 at, Shot* bySdl) {
+    scene_ = Scene::create();
+    RefPtr<Sprite> s = add("panel.png", at);
+    s->setAnchor({0, 0});
+    s->setScale(1.25f, 1.5f);
+    r->draw(scene_.get(), 0);
+    Shot drawn(*r);
+    *bySdl = blendedBySdl(*r, *s->texture(), *s, 255);
+    return drawn;
+  };
+  auto mostApart = [](const Shot& a, const Shot& b) {
+    int most = 0;
+    for (size_t i = 0; i < a.pixels().size(); ++i) {
+      Rgb x = Rgb::of(a.pixels()[i]), y = Rgb::of(b.pixels()[i]);
+      most = std::max({most, std::abs(x.r - y.r), std::abs(x.g - y.g), std::abs(x.b - y.b)});
+    }
+    return most;
+  };
+  Shot inSdl(*r), acrossSdl(*r);
+  Shot inside = drawAt({100, 300}, &inSdl), across = drawAt({-30, 300}, &acrossSdl);
+  EXPECT_EQ(mostApart(across, acrossSdl), 0);
+  EXPECT_LE(mostApart(inside, inSdl), 2);
+  int differing = 0;
+  for (int y = 0; y < 960; ++y) {
+    for (int x = 0; x + 130 < 640; ++x)
+      differing += inside.at(x + 130, y) != across.at(x, y);
+  }
+  EXPECT_EQ(differing, 0) << "the part across the edge is shaded like the part inside";
+}
+
 TEST(OpaqueRows, LongestRunOfRowsOpaqueFromEdgeToEdge) {
   struct Case {
     const char* name;
