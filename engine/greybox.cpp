@@ -116,11 +116,24 @@ GreyboxCache::~GreyboxCache() {
   if (font_) TTF_CloseFont(font_);
 }
 
+void GreyboxCache::drop(const Key& key, const Look& look) {
+  if (!look.texture) return;
+  SDL_DestroyTexture(look.texture);
+  bytes_ -= static_cast<size_t>(key.width) * key.height * 4;
+}
+
 void GreyboxCache::clear() {
-  for (auto& [key, look] : textures_) {
-    if (look.texture) SDL_DestroyTexture(look.texture);
-  }
+  for (auto& [key, look] : textures_)
+    drop(key, look);
   textures_.clear();
+}
+
+void GreyboxCache::dropUnusedSince(unsigned long tick) {
+  std::erase_if(textures_, [this, tick](const auto& entry) {
+    if (entry.second.used >= tick) return false;
+    drop(entry.first, entry.second);
+    return true;
+  });
 }
 
 TTF_Font* GreyboxCache::font() {
@@ -145,14 +158,18 @@ SDL_Texture* GreyboxCache::get(int width, int height, uint32_t rgb, const std::s
   if (it == textures_.end()) {
     if (textures_.size() >= kMaxEntries) clear();
     // A failure is remembered as null too, so a box SDL cannot make is not repainted every frame.
-    Look look{nullptr, {}};
+    Look look{nullptr, {}, tick_};
     if (SDL_Surface* painted = paintGreybox(width, height, rgb, label, font())) {
-      look = {SDL_CreateTextureFromSurface(renderer_, painted), findOpaqueRows(painted)};
+      look = {SDL_CreateTextureFromSurface(renderer_, painted), findOpaqueRows(painted), tick_};
       SDL_FreeSurface(painted);
     }
-    if (look.texture) SDL_SetTextureBlendMode(look.texture, SDL_BLENDMODE_BLEND);
+    if (look.texture) {
+      SDL_SetTextureBlendMode(look.texture, SDL_BLENDMODE_BLEND);
+      bytes_ += static_cast<size_t>(width) * height * 4;
+    }
     it = textures_.emplace(std::move(key), look).first;
   }
+  it->second.used = tick_;
   if (opaque) *opaque = it->second.opaque;
   return it->second.texture;
 }

@@ -35,7 +35,15 @@ class GreyboxCache {
   SDL_Texture* get(int width, int height, uint32_t rgb, const std::string& label,
                    OpaqueRows* opaque = nullptr);
   size_t size() const { return textures_.size(); }
+  // The pixel memory of the looks held.
+  size_t bytes() const { return bytes_; }
   void clear();
+
+  // Looks are stamped with the tick of their last get(); a renderer ticks once a frame.
+  void tick() { ++tick_; }
+  unsigned long ticks() const { return tick_; }
+  // Drops the looks not asked for since this tick.
+  void dropUnusedSince(unsigned long tick);
 
  private:
   struct Key {
@@ -55,8 +63,13 @@ class GreyboxCache {
   struct Look {
     SDL_Texture* texture;
     OpaqueRows opaque;
+    unsigned long used;
   };
+  void drop(const Key& key, const Look& look);
+
   std::unordered_map<Key, Look, KeyHash> textures_;
+  size_t bytes_ = 0;
+  unsigned long tick_ = 0;
 };
 
 }  // namespace engine

@@ -26,6 +26,10 @@ constexpr int kMaxGreyboxSide = 2048;
 constexpr int kDotPixels = 64;
 // Fewer opaque rows than this are not worth two more SDL calls.
 constexpr int kMinCopiedRows = 8;
+// A second after the game clears its texture cache (the fade to the new screen is over by then),
+// the greyboxes not drawn in the last third of that second are let go.
+constexpr unsigned long kSweepAfterFrames = 30;
+constexpr unsigned long kRecentFrames = 10;
 
 uint8_t toAlpha(float opacity) {
   return static_cast<uint8_t>(std::clamp(opacity, 0.0f, 1.0f) * 255 + 0.5f);
@@ -77,7 +81,10 @@ SDL_Surface* paintDot() {
 
 // --- life ---
 
-Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl), greyboxes_(std::make_unique<GreyboxCache>(sdl)) {
+Renderer::Renderer(SDL_Renderer* sdl)
+    : sdl_(sdl),
+      clearsSeen_(TextureCache::instance().clears()),
+      greyboxes_(std::make_unique<GreyboxCache>(sdl)) {
   syncOutputSize();
 }
 
@@ -113,6 +120,10 @@ size_t Renderer::greyboxCount() const {
   return greyboxes_->size();
 }
 
+size_t Renderer::greyboxBytes() const {
+  return greyboxes_->bytes();
+}
+
 void Renderer::syncOutputSize() {
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(sdl_, &w, &h);
@@ -140,6 +151,7 @@ void Renderer::syncOutputSize() {
 // rows it blends to clear, or none. Under a black veil nothing of the scene shows.
 void Renderer::draw(Node* scene, int veilOpacity) {
   syncOutputSize();
+  sweepGreyboxes();
   if (design_) setTarget(design_);
   clearPending_ = true;
   if (scene && veilOpacity < 255) {
@@ -152,6 +164,20 @@ void Renderer::draw(Node* scene, int veilOpacity) {
     setTarget(nullptr);
     copy(design_, nullptr, nullptr);
   }
+}
+
+// The game clears its texture cache as it builds another screen: the greyboxes of the screen it
+// leaves go too, once that screen is no longer drawn.
+void Renderer::sweepGreyboxes() {
+  greyboxes_->tick();
+  unsigned long clears = TextureCache::instance().clears();
+  if (clears != clearsSeen_) {
+    clearsSeen_ = clears;
+    sweepAt_ = greyboxes_->ticks() + kSweepAfterFrames;
+  }
+  if (sweepAt_ == 0 || greyboxes_->ticks() < sweepAt_) return;
+  greyboxes_->dropUnusedSince(sweepAt_ - kRecentFrames);
+  sweepAt_ = 0;
 }
 
 void Renderer::settleClear() {

@@ -64,8 +64,9 @@ class Renderer {
   // caller clears it between frames. Null (the default) records nothing.
   void setRecording(DrawRecording* recording) { recording_ = recording; }
 
-  // Greybox looks painted and kept for reuse.
+  // Greybox looks painted and kept for reuse, and their pixel memory.
   size_t greyboxCount() const;
+  size_t greyboxBytes() const;
 
   int outputWidth() const { return width_; }
   int outputHeight() const { return height_; }
@@ -114,6 +115,7 @@ class Renderer {
   void copyRows(SDL_Texture* texture, int x, int y, int width, int top, int bottom, bool blend);
   void clearRowsAround(int top, int bottom);
   void settleClear();
+  void sweepGreyboxes();
   void addQuad(const BatchQuad& quad, const Affine& toPixels, float opacity, bool turns);
   SDL_Texture* dotTexture();
   void setTarget(SDL_Texture* target);
@@ -132,6 +134,8 @@ class Renderer {
   int width_ = 0, height_ = 0;
   bool scalesEveryDraw_ = false;  // no design-size target: SDL scales each draw to the output
   bool clearPending_ = false;     // the frame's clear, until the first draw shows what it needs
+  unsigned long clearsSeen_ = 0;  // of the texture cache
+  unsigned long sweepAt_ = 0;     // the greybox tick to let the unused ones go at; 0: none due
   std::unique_ptr<GreyboxCache> greyboxes_;
   std::function<void(Renderer&)> overlay_;
   std::vector<Item> items_;           // reused from frame to frame

@@ -111,6 +111,7 @@ RefPtr<Texture> TextureCache::get(const std::string& name) {
 
 void TextureCache::clear() {
   cache_.clear();
+  ++clears_;
 }
 
 }  // namespace engine

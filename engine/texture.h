@@ -55,12 +55,16 @@ class TextureCache {
   // The picture with this content name, or null when it is missing or unreadable (remembered,
   // so a missing picture is looked for, and logged, once until the cache is cleared).
   RefPtr<Texture> get(const std::string& name);
-  // Forgets every picture; sprites that show one keep it alive.
+  // Forgets every picture; sprites that show one keep it alive. The game clears the cache as it
+  // builds a new screen; renderers take it as the sign to let the old screen's greyboxes go.
   void clear();
   size_t size() const { return cache_.size(); }
+  // How many times clear() was called.
+  unsigned long clears() const { return clears_; }
 
  private:
   std::unordered_map<std::string, RefPtr<Texture>> cache_;
+  unsigned long clears_ = 0;
 };
 
 }  // namespace engine

@@ -404,6 +404,33 @@ TEST_F(RenderTest, GreyboxCacheStaysBounded) {
   EXPECT_EQ(cache.get(4, 4, 7, ""), cache.get(4, 4, 7, ""));
 }
 
+// The game clears its texture cache as it builds another screen. A second later the renderer
+// has let go the greyboxes of the screen left behind and kept those still drawn; without a
+// clear it keeps even one hidden for a while.
+TEST_F(RenderTest, GreyboxesOfALeftScreenGoWhenTheGameClearsItsPictures) {
+  auto r = Renderer::createSoftware(640, 960);
+  RefPtr<Scene> left = Scene::create(), next = Scene::create();
+  RefPtr<Sprite> hidden = add("missing/hidden.png", {100, 100}, left.get());
+  add("missing/left.png", {200, 100}, left.get());
+  add("missing/shared.png", {300, 100}, left.get());
+  add("missing/shared.png", {300, 100}, next.get());
+  add("missing/next.png", {400, 100}, next.get())->setContentSize({50, 20});
+  auto frames = [&](Scene* scene, int n) {
+    for (int i = 0; i < n; ++i)
+      r->draw(scene, 0);
+  };
+  frames(left.get(), 3);
+  hidden->setVisible(false);
+  frames(left.get(), 40);
+  EXPECT_EQ(r->greyboxCount(), 3u) << "nothing was cleared";
+
+  TextureCache::instance().clear();
+  frames(left.get(), 8);  // the first half of the fade
+  frames(next.get(), 40);
+  EXPECT_EQ(r->greyboxCount(), 2u);
+  EXPECT_EQ(r->greyboxBytes(), (80u * 80 + 50 * 20) * 4);
+}
+
 // --- unreadable and missing pictures ---
 
 TEST_F(RenderTest, UnreadablePictureLogsOnceAndFallsBackToGreybox) {
