@@ -1,9 +1,11 @@
 // Plays a level again and again in one process, as a child who keeps pressing replay does, and
-// prints after each play what the process holds: resident memory, engine objects alive, pictures
-// in the texture cache and uploaded, and greyboxes painted. Nothing of a left level may stay, so
-// from the first replay to the last none of these may grow.
+// prints after each play what the process holds: resident memory, the heap in use, engine
+// objects alive, pictures in the texture cache and uploaded, and greyboxes painted (and their
+// memory). Nothing of a left level may stay, so from the first replay to the last none of these
+// may grow.
 //
 //   replay_memory [--plays N] [--no-draw] LEVEL...    (levels 1 to 7; default: all)
+//   replay_memory --tour [--no-draw]                   every level in turn, from the hub and back
 //
 // Every frame is drawn, as a window draws them, unless --no-draw.
 #include <cstdio>
@@ -45,88 +47,131 @@ const LevelPlay kLevels[] = {
 
 struct Held {
   long rssKiB, heapKiB, refs;
-  size_t cached, uploads, greyboxes;
+  size_t cached, uploads, greyboxes, greyboxKiB;
 };
 
 // The heap is counted without the run's log of observations, which the scenario's runner keeps
 // for its expectations and the game itself never sees.
 Held held(bench::GameRun& run) {
-  return {bench::residentKiB(),           bench::heapInUseKiB() - run.eventLogKiB(),
-          engine::Ref::liveCount(),       engine::TextureCache::instance().size(),
-          engine::Texture::uploadCount(), run.renderer().greyboxCount()};
+  return {bench::residentKiB(),
+          bench::heapInUseKiB() - run.eventLogKiB(),
+          engine::Ref::liveCount(),
+          engine::TextureCache::instance().size(),
+          engine::Texture::uploadCount(),
+          run.renderer().greyboxCount(),
+          run.renderer().greyboxBytes() / 1024};
 }
 
-void print(const char* what, const Held& h) {
-  std::printf("  %-8s %9ld %9ld %8ld %7zu %8zu %10zu\n", what, h.rssKiB, h.heapKiB, h.refs,
-              h.cached, h.uploads, h.greyboxes);
+void header(const char* what) {
+  std::printf("  %-8s %9s %9s %8s %7s %8s %10s %9s\n", what, "rss_KiB", "heap_KiB", "refs",
+              "cached", "uploads", "greyboxes", "grey_KiB");
 }
 
-// The way in, then the plays, each with a setting written only to say it ended just before
-// its last line starts the next play: then the level is all there is, its popup up (or, for
-// the level left for the hub, the hub).
-bool script(const LevelPlay& l, int plays, scenario::Scenario& out, std::string& error) {
-  std::string file = std::string(kScenarios) + l.file;
-  scenario::Scenario once;
-  if (!bench::loadPart({file, "", l.entry, 1, ""}, out, error) ||
-      !bench::loadPart({file, l.entry, l.replay, 1, l.again}, once, error))
+void print(const std::string& what, const Held& h) {
+  std::printf("  %-8s %9ld %9ld %8ld %7zu %8zu %10zu %9zu\n", what.c_str(), h.rssKiB, h.heapKiB,
+              h.refs, h.cached, h.uploads, h.greyboxes, h.greyboxKiB);
+}
+
+long grew(size_t to, size_t from) {
+  return static_cast<long>(to) - static_cast<long>(from);
+}
+
+void printGrowth(const char* span, const Held& first, const Held& last) {
+  std::printf(
+      "  growth %s: %+ld KiB resident, %+ld KiB heap, %+ld objects, %+ld cached, %+ld "
+      "uploads, %+ld greyboxes (%+ld KiB); peak %ld KiB resident\n",
+      span, last.rssKiB - first.rssKiB, last.heapKiB - first.heapKiB, last.refs - first.refs,
+      grew(last.cached, first.cached), grew(last.uploads, first.uploads),
+      grew(last.greyboxes, first.greyboxes), grew(last.greyboxKiB, first.greyboxKiB),
+      bench::peakResidentKiB());
+}
+
+// A setting written only to mark a point of the script.
+bool appendMark(const std::string& file, int n, scenario::Scenario& out, std::string& error) {
+  scenario::Scenario mark;
+  if (!scenario::parse(file, "set " + std::string(kPlayKey) + " int " + std::to_string(n) + "\n",
+                       mark, error))
     return false;
-  if (once.commands.empty()) {
-    error = file + ": nothing to play after '" + l.entry + "'";
-    return false;
-  }
-  for (int i = 1; i <= plays; ++i) {
-    scenario::Scenario mark;
-    std::string line = std::string(kPlayKey) + " int " + std::to_string(i);
-    if (!scenario::parse(file, "set " + line + "\n", mark, error)) return false;
-    out.commands.insert(out.commands.end(), once.commands.begin(), once.commands.end() - 1);
-    out.commands.push_back(mark.commands.front());
-    out.commands.push_back(once.commands.back());
-  }
+  out.commands.push_back(mark.commands.front());
   return true;
 }
 
-bool playLevel(int level, int plays, bool draw) {
-  const LevelPlay& l = kLevels[level - 1];
-  scenario::Scenario all;
-  std::string error;
-  if (!script(l, plays, all, error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return false;
-  }
+// Plays the script, printing what is held at each mark; the first and last marks bound the
+// growth.
+bool playMarked(const scenario::Scenario& script, bool draw, const char* label, const char* span) {
   bench::GameRun run(640, 960);
   engine::Director::instance().setDrawEveryFrame(draw);
-  std::printf("level %d (%s), %d plays%s\n  %-8s %9s %9s %8s %7s %8s %10s\n", level, l.file, plays,
-              draw ? "" : ", not drawn", "after", "rss_KiB", "heap_KiB", "refs", "cached",
-              "uploads", "greyboxes");
+  header("after");
   Held first{}, last{};
-  int done = 0;
+  int marks = 0;
   run.watch([&](const engine::Observation& o) {
     if (o.kind != "setting" || o.name != kPlayKey) return;
     last = held(run);
-    if (++done == 1) first = last;
-    print(("play " + std::to_string(done)).c_str(), last);
+    if (++marks == 1) first = last;
+    print(std::string(label) + " " + o.detail, last);
   });
+  std::string error;
   if (!run.play(
-          all, [] { bench::GameRun::runFrame(); }, &error)) {
-    std::fprintf(stderr, "level %d, play %d: %s\n", level, done + 1, error.c_str());
+          script, [] { bench::GameRun::runFrame(); }, &error)) {
+    std::fprintf(stderr, "after %s %d: %s\n", label, marks, error.c_str());
     return false;
   }
-  std::printf(
-      "  growth from play 1 to %d: %+ld KiB resident, %+ld KiB heap, %+ld objects, %+ld cached, "
-      "%+ld uploads, %+ld greyboxes; peak %ld KiB\n",
-      plays, last.rssKiB - first.rssKiB, last.heapKiB - first.heapKiB, last.refs - first.refs,
-      static_cast<long>(last.cached) - static_cast<long>(first.cached),
-      static_cast<long>(last.uploads) - static_cast<long>(first.uploads),
-      static_cast<long>(last.greyboxes) - static_cast<long>(first.greyboxes),
-      bench::peakResidentKiB());
+  printGrowth(span, first, last);
   return true;
+}
+
+// The way in, then the plays, each with its mark just before the line that starts the next
+// play: then the level is all there is, its popup up (or, for the level left for the hub, the
+// hub).
+bool playLevel(int level, int plays, bool draw) {
+  const LevelPlay& l = kLevels[level - 1];
+  std::string file = std::string(kScenarios) + l.file, error;
+  scenario::Scenario all, once;
+  if (!bench::loadPart({file, "", l.entry, 1, ""}, all, error) ||
+      !bench::loadPart({file, l.entry, l.replay, 1, l.again}, once, error) ||
+      once.commands.empty()) {
+    std::fprintf(stderr, "%s\n", error.empty() ? "nothing to play" : error.c_str());
+    return false;
+  }
+  for (int i = 1; i <= plays; ++i) {
+    all.commands.insert(all.commands.end(), once.commands.begin(), once.commands.end() - 1);
+    if (!appendMark(file, i, all, error)) return false;
+    all.commands.push_back(once.commands.back());
+  }
+  std::printf("level %d (%s), %d plays%s\n", level, l.file, plays, draw ? "" : ", not drawn");
+  std::string span = "from play 1 to " + std::to_string(plays);
+  return playMarked(all, draw, "play", span.c_str());
+}
+
+// From the hub into each level, a while there, and home again; marked back in the hub.
+bool tour(bool draw) {
+  std::string file = std::string(kScenarios) + "main_menu.scn", error;
+  scenario::Scenario all;
+  if (!bench::loadPart({file, "", "", 1, "wait 1\n"}, all, error) ||
+      !appendMark(file, 0, all, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return false;
+  }
+  for (int level = 1; level <= 7; ++level) {
+    scenario::Scenario visit;
+    std::string text = "tap rect" + std::to_string(level) +
+                       "\nwait 15\ntap home\nwait 1.5\nexpect scene GamePlaySceneSelection\n";
+    if (!scenario::parse(file, text, visit, error) || !appendMark(file, level, visit, error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return false;
+    }
+    all.commands.insert(all.commands.end(), visit.commands.begin(), visit.commands.end());
+  }
+  std::printf("every level in turn from the hub%s (level 0: the hub before the first)\n",
+              draw ? "" : ", not drawn");
+  return playMarked(all, draw, "level", "from the hub before level 1 to the hub after level 7");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   int plays = 10;
-  bool draw = true;
+  bool draw = true, touring = false;
   std::vector<int> levels;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -134,15 +179,20 @@ int main(int argc, char** argv) {
       plays = std::atoi(argv[++i]);
     } else if (arg == "--no-draw") {
       draw = false;
+    } else if (arg == "--tour") {
+      touring = true;
     } else if (int n = std::atoi(arg.c_str()); n >= 1 && n <= 7) {
       levels.push_back(n);
     } else {
-      std::fprintf(stderr, "usage: replay_memory [--plays N] [--no-draw] LEVEL...\n");
+      std::fprintf(stderr,
+                   "usage: replay_memory [--plays N] [--no-draw] LEVEL...\n"
+                   "       replay_memory --tour [--no-draw]\n");
       return 2;
     }
   }
-  if (levels.empty()) levels = {1, 2, 3, 4, 5, 6, 7};
   engine::setLogSink([](const std::string&) {});
+  if (touring) return tour(draw) ? 0 : 1;
+  if (levels.empty()) levels = {1, 2, 3, 4, 5, 6, 7};
   int failed = 0;
   for (int level : levels)
     failed += !playLevel(level, std::max(plays, 1), draw);

@@ -3,16 +3,20 @@
 // after a thumbnail was picked while the previous pick's arrival burst still plays, so that its
 // fly-in and trail are in the air over the burst. The last frames of that play are measured:
 // the director's whole frame (input, actions, particles, drawing), and, right after each, SDL
-// alone making the very calls the renderer made in it, recorded as it drew.
+// alone making the very calls the renderer made in it, recorded as it drew. The longest frame,
+// counting the two before those (a level's pick: the finger down and up), is kept apart: it
+// holds what a pick loads and paints.
 #include "bench/scene_bench.h"
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "bench/game_run.h"
 #include "engine/director.h"
@@ -23,8 +27,10 @@ namespace bench {
 namespace {
 
 constexpr int kWindow = 15;  // frames measured: the last half second of the play
-constexpr int kWarm = 5;     // frames drawn, unmeasured, before them
-constexpr int kIterations = 6;
+constexpr int kPick = 2;     // frames before them that count for the longest frame only
+constexpr int kWarm = 30;    // frames drawn before those, unmeasured: the screen's own greyboxes
+                             // are painted and its pictures uploaded by then
+constexpr int kIterations = 7;
 constexpr double kBudgetMs = 1000.0 / 30;
 const char* const kScenarios = ATELIER_SOURCE "/tests/scenarios/";
 
@@ -66,6 +72,7 @@ double seconds(Clock::time_point from, Clock::time_point to) {
 
 struct Totals {
   double engine = 0, raw = 0;  // seconds
+  double longest = 0;          // the longest engine frame, window and pick
   long calls = 0, quads = 0;
 };
 
@@ -82,9 +89,16 @@ bool measureOnce(const scenario::Scenario& script, int frames, OutputSize size, 
   int frame = 0;
   auto step = [&] {
     int fromEnd = frames - frame++;
-    if (fromEnd > kWindow + kWarm) return GameRun::runFrame();
+    if (fromEnd > kWindow + kPick + kWarm) return GameRun::runFrame();
     engine::Director::instance().setDrawEveryFrame(true);
-    if (fromEnd > kWindow) return GameRun::runFrame();
+    if (fromEnd > kWindow + kPick) return GameRun::runFrame();
+    if (fromEnd > kWindow) {
+      Clock::time_point start = Clock::now();
+      GameRun::runFrame();
+      SDL_RenderFlush(renderer.sdl());
+      totals.longest = std::max(totals.longest, seconds(start, Clock::now()));
+      return;
+    }
     recording.clear();
     renderer.setRecording(&recording);
     Clock::time_point start = Clock::now();
@@ -96,6 +110,7 @@ bool measureOnce(const scenario::Scenario& script, int frames, OutputSize size, 
     SDL_RenderFlush(renderer.sdl());
     totals.engine += seconds(start, drawn);
     totals.raw += seconds(drawn, Clock::now());
+    totals.longest = std::max(totals.longest, seconds(start, drawn));
     totals.calls += static_cast<long>(recording.calls.size());
     totals.quads += static_cast<long>(recording.indices.size() / 6);
   };
@@ -123,21 +138,33 @@ void sceneFrame(benchmark::State& state, const BusyScene& scene, OutputSize size
                   scene.then};
   if (!loadPart(part, script, error)) return state.SkipWithError(error.c_str());
   int frames = countFrames(script, error);
-  if (frames < kWindow + kWarm) return state.SkipWithError(("too short: " + error).c_str());
-  Totals all;
+  if (frames < kWindow + kPick + kWarm) return state.SkipWithError(("too short: " + error).c_str());
+  // Medians over the plays: a shared machine adds time to some of them, never takes any away.
+  std::vector<Totals> plays;
   for (auto _ : state) {
     Totals one;
     if (!measureOnce(script, frames, size, one, error)) return state.SkipWithError(error.c_str());
     state.SetIterationTime(one.engine / kWindow);
-    all.engine += one.engine, all.raw += one.raw, all.calls += one.calls, all.quads += one.quads;
+    plays.push_back(one);
   }
-  double n = static_cast<double>(state.iterations()) * kWindow;
-  state.counters["engine_ms"] = all.engine / n * 1e3;
-  state.counters["sdl_ms"] = all.raw / n * 1e3;
-  state.counters["ratio"] = all.raw > 0 ? all.engine / all.raw : 0;
-  state.counters["budget_pct"] = all.engine / n * 1e3 / kBudgetMs * 100;
-  state.counters["calls"] = static_cast<double>(all.calls) / n;
-  state.counters["quads"] = static_cast<double>(all.quads) / n;
+  auto median = [&plays](auto field) {
+    std::vector<double> v;
+    for (const Totals& t : plays)
+      v.push_back(field(t));
+    std::sort(v.begin(), v.end());
+    return v.empty()      ? 0
+           : v.size() % 2 ? v[v.size() / 2]
+                          : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  };
+  double engineMs = median([](const Totals& t) { return t.engine / kWindow * 1e3; });
+  state.counters["engine_ms"] = engineMs;
+  state.counters["sdl_ms"] = median([](const Totals& t) { return t.raw / kWindow * 1e3; });
+  state.counters["ratio"] =
+      median([](const Totals& t) { return t.raw > 0 ? t.engine / t.raw : 0; });
+  state.counters["budget_pct"] = engineMs / kBudgetMs * 100;
+  state.counters["worst_ms"] = median([](const Totals& t) { return t.longest * 1e3; });
+  state.counters["calls"] = median([](const Totals& t) { return double(t.calls) / kWindow; });
+  state.counters["quads"] = median([](const Totals& t) { return double(t.quads) / kWindow; });
 }
 
 std::string benchName(const BusyScene& scene, OutputSize size) {
@@ -178,16 +205,18 @@ void printSceneTable(const std::vector<benchmark::BenchmarkReporter::Run>& runs)
       auto it = byName.find(benchName(scene, size));
       if (it == byName.end()) continue;
       if (!std::exchange(header, true))
-        std::printf("\n%-8s %-10s %9s %9s %7s %8s %7s %7s %8s\n", "scene", "output", "engine_ms",
-                    "sdl_ms", "ratio", "budget%", "calls", "quads", "vs640");
+        std::printf("\n%-8s %-10s %9s %9s %7s %8s %7s %7s %8s %9s\n", "scene", "output",
+                    "engine_ms", "sdl_ms", "ratio", "budget%", "calls", "quads", "vs640",
+                    "worst_ms");
       const auto* run = it->second;
       double engine = counter(run, "engine_ms");
       double vs640 = base == byName.end() || counter(base->second, "engine_ms") == 0
                          ? 0
                          : engine / counter(base->second, "engine_ms");
-      std::printf("%-8s %4dx%-5d %9.3f %9.3f %6.2fx %7.1f%% %7.0f %7.0f %7.2fx\n", scene.name,
+      std::printf("%-8s %4dx%-5d %9.3f %9.3f %6.2fx %7.1f%% %7.0f %7.0f %7.2fx %9.2f\n", scene.name,
                   size.width, size.height, engine, counter(run, "sdl_ms"), counter(run, "ratio"),
-                  counter(run, "budget_pct"), counter(run, "calls"), counter(run, "quads"), vs640);
+                  counter(run, "budget_pct"), counter(run, "calls"), counter(run, "quads"), vs640,
+                  counter(run, "worst_ms"));
     }
   }
 }
