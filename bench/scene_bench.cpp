@@ -5,7 +5,10 @@
 // the director's whole frame (input, actions, particles, drawing), and, right after each, SDL
 // alone making the very calls the renderer made in it, recorded as it drew. The longest frame,
 // counting the two before those (a level's pick: the finger down and up), is kept apart: it
-// holds what a pick loads and paints.
+// holds what a pick loads and paints. For an output of another size than the design, each
+// measured frame is also drawn again twice without advancing: as the engine draws it (at the
+// design size, stretched once) and with every picture stretched to the output as it is drawn,
+// to show what stretching once saves.
 #include "bench/scene_bench.h"
 
 #include <SDL2/SDL.h>
@@ -71,8 +74,9 @@ double seconds(Clock::time_point from, Clock::time_point to) {
 }
 
 struct Totals {
-  double engine = 0, raw = 0;  // seconds
-  double longest = 0;          // the longest engine frame, window and pick
+  double engine = 0, raw = 0;         // seconds
+  double longest = 0;                 // the longest engine frame, window and pick
+  double drawOnce = 0, drawEach = 0;  // draws only, stretched once and each picture stretched
   long calls = 0, quads = 0;
 };
 
@@ -111,6 +115,18 @@ bool measureOnce(const scenario::Scenario& script, int frames, OutputSize size, 
     totals.engine += seconds(start, drawn);
     totals.raw += seconds(drawn, Clock::now());
     totals.longest = std::max(totals.longest, seconds(start, drawn));
+    if (size.width != 640 || size.height != 960) {
+      auto draw = [&renderer] {
+        Clock::time_point from = Clock::now();
+        engine::Director::instance().render();
+        SDL_RenderFlush(renderer.sdl());
+        return seconds(from, Clock::now());
+      };
+      totals.drawOnce += draw();
+      renderer.setStretchOnce(false);
+      totals.drawEach += draw();
+      renderer.setStretchOnce(true);
+    }
     totals.calls += static_cast<long>(recording.calls.size());
     totals.quads += static_cast<long>(recording.indices.size() / 6);
   };
@@ -163,6 +179,8 @@ void sceneFrame(benchmark::State& state, const BusyScene& scene, OutputSize size
       median([](const Totals& t) { return t.raw > 0 ? t.engine / t.raw : 0; });
   state.counters["budget_pct"] = engineMs / kBudgetMs * 100;
   state.counters["worst_ms"] = median([](const Totals& t) { return t.longest * 1e3; });
+  state.counters["each_vs_once"] =
+      median([](const Totals& t) { return t.drawOnce > 0 ? t.drawEach / t.drawOnce : 0; });
   state.counters["calls"] = median([](const Totals& t) { return double(t.calls) / kWindow; });
   state.counters["quads"] = median([](const Totals& t) { return double(t.quads) / kWindow; });
 }
@@ -205,18 +223,20 @@ void printSceneTable(const std::vector<benchmark::BenchmarkReporter::Run>& runs)
       auto it = byName.find(benchName(scene, size));
       if (it == byName.end()) continue;
       if (!std::exchange(header, true))
-        std::printf("\n%-8s %-10s %9s %9s %7s %8s %7s %7s %8s %9s\n", "scene", "output",
+        std::printf("\n%-8s %-10s %9s %9s %7s %8s %7s %7s %8s %9s %10s\n", "scene", "output",
                     "engine_ms", "sdl_ms", "ratio", "budget%", "calls", "quads", "vs640",
-                    "worst_ms");
+                    "worst_ms", "each/once");
       const auto* run = it->second;
       double engine = counter(run, "engine_ms");
       double vs640 = base == byName.end() || counter(base->second, "engine_ms") == 0
                          ? 0
                          : engine / counter(base->second, "engine_ms");
-      std::printf("%-8s %4dx%-5d %9.3f %9.3f %6.2fx %7.1f%% %7.0f %7.0f %7.2fx %9.2f\n", scene.name,
+      double each = counter(run, "each_vs_once");
+      std::printf("%-8s %4dx%-5d %9.3f %9.3f %6.2fx %7.1f%% %7.0f %7.0f %7.2fx %9.2f", scene.name,
                   size.width, size.height, engine, counter(run, "sdl_ms"), counter(run, "ratio"),
                   counter(run, "budget_pct"), counter(run, "calls"), counter(run, "quads"), vs640,
                   counter(run, "worst_ms"));
+      std::printf(each > 0 ? " %9.2fx\n" : "\n", each);
     }
   }
 }

@@ -129,20 +129,29 @@ void Renderer::syncOutputSize() {
   SDL_GetRendererOutputSize(sdl_, &w, &h);
   if (w == width_ && h == height_) return;
   width_ = w, height_ = h;
-  SDL_RenderSetScale(sdl_, 1, 1);  // undoes the fallback below, should the size change again
+  SDL_RenderSetScale(sdl_, 1, 1);  // undoes scaling every draw, should the size change again
   scalesEveryDraw_ = false;
   if (design_) SDL_DestroyTexture(design_);
   design_ = nullptr;
   if (w == kDesignW && h == kDesignH) return;
-  design_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kDesignW,
-                              kDesignH);
+  if (stretchOnce_) {
+    design_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kDesignW,
+                                kDesignH);
+    if (!design_) log("renderer: no design-size target (%s); scaling every draw", SDL_GetError());
+  }
   if (!design_) {
-    log("renderer: no design-size target (%s); scaling every draw instead", SDL_GetError());
     SDL_RenderSetScale(sdl_, static_cast<float>(w) / kDesignW, static_cast<float>(h) / kDesignH);
     scalesEveryDraw_ = true;
     return;
   }
   SDL_SetTextureBlendMode(design_, SDL_BLENDMODE_NONE);
+}
+
+void Renderer::setStretchOnce(bool on) {
+  if (on == stretchOnce_) return;
+  stretchOnce_ = on;
+  width_ = height_ = 0;  // makes syncOutputSize start over
+  syncOutputSize();
 }
 
 // --- the frame ---

@@ -60,6 +60,11 @@ class Renderer {
   // a reason when it cannot. The file appears under its name only once it is complete.
   bool savePng(const std::string& path, std::string* error) const;
 
+  // Whether a frame for an output of another size is drawn at the design size and stretched
+  // once (the default), or each picture is stretched to the output as it is drawn: what is left
+  // when SDL cannot make the design-size target, and what benchmarks compare the default with.
+  void setStretchOnce(bool on);
+
   // While set, every SDL call that draws is also written down there (see drawrecording.h); the
   // caller clears it between frames. Null (the default) records nothing.
   void setRecording(DrawRecording* recording) { recording_ = recording; }
@@ -132,6 +137,7 @@ class Renderer {
   SDL_Texture* scratch_ = nullptr;     // where scaled pictures are stretched before blending
   int scratchW_ = 0, scratchH_ = 0;
   int width_ = 0, height_ = 0;
+  bool stretchOnce_ = true;
   bool scalesEveryDraw_ = false;  // no design-size target: SDL scales each draw to the output
   bool clearPending_ = false;     // the frame's clear, until the first draw shows what it needs
   unsigned long clearsSeen_ = 0;  // of the texture cache

@@ -183,9 +183,18 @@ const Pose kPoses[] = {
 
 struct OutputSize {
   int w, h;
+  bool stretchOnce = true;  // false: each picture stretched to the output as it is drawn
 };
 
-class PlacementTest : public RenderTest, public ::testing::WithParamInterface<OutputSize> {};
+class PlacementTest : public RenderTest, public ::testing::WithParamInterface<OutputSize> {
+ protected:
+  Shot placedFrame() {
+    auto r = Renderer::createSoftware(GetParam().w, GetParam().h);
+    r->setStretchOnce(GetParam().stretchOnce);
+    r->draw(scene_.get(), 0);
+    return Shot(*r);
+  }
+};
 
 TEST_P(PlacementTest, PicturesLandWhereTheirNodesAre) {
   std::vector<RefPtr<Sprite>> sprites;
@@ -200,7 +209,7 @@ TEST_P(PlacementTest, PicturesLandWhereTheirNodesAre) {
     s->setScale(pose.scaleX, pose.scaleY);
     sprites.push_back(s);
   }
-  Shot shot = frame(GetParam().w, GetParam().h);
+  Shot shot = placedFrame();
 
   // Quadrant centres and corners in content space (y up), and points just outside each edge.
   const std::pair<Vec2, uint32_t> samples[] = {
@@ -220,7 +229,7 @@ TEST_P(PlacementTest, PicturesLandWhereTheirNodesAre) {
 TEST_P(PlacementTest, DesignOriginIsTheBottomLeftOfTheOutput) {
   RefPtr<Sprite> s = add("quadrants.png", {0, 0});
   s->setAnchor({0, 0});
-  Shot shot = frame(GetParam().w, GetParam().h);
+  Shot shot = placedFrame();
   EXPECT_EQ(shot.at(0, shot.height() - 1), Rgb::of(kBlue));
   EXPECT_EQ(shot.atDesign({28, 4}), Rgb::of(kWhite));
   EXPECT_EQ(shot.atDesign({4, 28}), Rgb::of(kRed));
@@ -229,9 +238,12 @@ TEST_P(PlacementTest, DesignOriginIsTheBottomLeftOfTheOutput) {
 
 INSTANTIATE_TEST_SUITE_P(OutputSizes, PlacementTest,
                          ::testing::Values(OutputSize{640, 960}, OutputSize{320, 480},
-                                           OutputSize{800, 600}),
+                                           OutputSize{800, 600}, OutputSize{320, 480, false},
+                                           OutputSize{800, 600, false}),
                          [](const auto& info) {
-                           return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+                           return std::to_string(info.param.w) + "x" +
+                                  std::to_string(info.param.h) +
+                                  (info.param.stretchOnce ? "" : "_eachDraw");
                          });
 
 // --- opacity, order, visibility, veil ---
@@ -653,8 +665,9 @@ void buildEveryKindOfDraw(RenderTest& t) {
 
 struct RecordingCase {
   int width, height;
+  bool stretchOnce = true;
   friend std::ostream& operator<<(std::ostream& os, const RecordingCase& c) {
-    return os << c.width << "x" << c.height;
+    return os << c.width << "x" << c.height << (c.stretchOnce ? "" : "_eachDraw");
   }
 };
 
@@ -666,6 +679,7 @@ TEST_P(RecordingTest, ReplayRedrawsTheFrameExactly) {
   buildEveryKindOfDraw(*this);
   auto r = Renderer::createSoftware(GetParam().width, GetParam().height);
   ASSERT_TRUE(r);
+  r->setStretchOnce(GetParam().stretchOnce);
   DrawRecording recording;
   r->draw(scene_.get(), 0);  // uploads and greyboxes; nothing recorded while off
   EXPECT_TRUE(recording.calls.empty());
@@ -683,7 +697,7 @@ TEST_P(RecordingTest, ReplayRedrawsTheFrameExactly) {
     fill |= c.kind == DrawCall::Fill;
   }
   EXPECT_TRUE(copied && turned && batch && triangles && fill);
-  bool stretched = GetParam().width != 640;
+  bool stretched = GetParam().width != 640 && GetParam().stretchOnce;
   EXPECT_EQ(std::count_if(recording.calls.begin(), recording.calls.end(),
                           [](const DrawCall& c) { return c.kind == DrawCall::Target; }),
             stretched ? 2 : 0);
@@ -699,10 +713,12 @@ TEST_P(RecordingTest, ReplayRedrawsTheFrameExactly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OutputSizes, RecordingTest,
-                         ::testing::Values(RecordingCase{640, 960}, RecordingCase{480, 720}),
+                         ::testing::Values(RecordingCase{640, 960}, RecordingCase{480, 720},
+                                           RecordingCase{480, 720, false}),
                          [](const auto& info) {
                            return std::to_string(info.param.width) + "x" +
-                                  std::to_string(info.param.height);
+                                  std::to_string(info.param.height) +
+                                  (info.param.stretchOnce ? "" : "_eachDraw");
                          });
 
 // --- lifetime ---
