@@ -80,6 +80,24 @@ struct Totals {
   long calls = 0, quads = 0;
 };
 
+// The frame drawn again, without advancing, stretched once and with each picture stretched. A
+// template, so that compare.sh can build this file against revisions older than the choice.
+template <class R>
+void drawBothWays(R& renderer, Totals& totals) {
+  if constexpr (requires { renderer.setStretchOnce(false); }) {
+    auto draw = [&renderer] {
+      Clock::time_point from = Clock::now();
+      engine::Director::instance().render();
+      SDL_RenderFlush(renderer.sdl());
+      return seconds(from, Clock::now());
+    };
+    totals.drawOnce += draw();
+    renderer.setStretchOnce(false);
+    totals.drawEach += draw();
+    renderer.setStretchOnce(true);
+  }
+}
+
 // Plays the scene's script once, measuring its last kWindow frames into `totals`.
 bool measureOnce(const scenario::Scenario& script, int frames, OutputSize size, Totals& totals,
                  std::string& error) {
@@ -115,18 +133,7 @@ bool measureOnce(const scenario::Scenario& script, int frames, OutputSize size, 
     totals.engine += seconds(start, drawn);
     totals.raw += seconds(drawn, Clock::now());
     totals.longest = std::max(totals.longest, seconds(start, drawn));
-    if (size.width != 640 || size.height != 960) {
-      auto draw = [&renderer] {
-        Clock::time_point from = Clock::now();
-        engine::Director::instance().render();
-        SDL_RenderFlush(renderer.sdl());
-        return seconds(from, Clock::now());
-      };
-      totals.drawOnce += draw();
-      renderer.setStretchOnce(false);
-      totals.drawEach += draw();
-      renderer.setStretchOnce(true);
-    }
+    if (size.width != 640 || size.height != 960) drawBothWays(renderer, totals);
     totals.calls += static_cast<long>(recording.calls.size());
     totals.quads += static_cast<long>(recording.indices.size() / 6);
   };
