@@ -85,6 +85,8 @@ Renderer::Renderer(SDL_Renderer* sdl)
     : sdl_(sdl),
       clearsSeen_(TextureCache::instance().clears()),
       greyboxes_(std::make_unique<GreyboxCache>(sdl)) {
+  SDL_RendererInfo info;
+  software_ = SDL_GetRendererInfo(sdl_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
   syncOutputSize();
 }
 
@@ -348,9 +350,11 @@ void Renderer::drawImage(const Image& image, Size size, const Affine& toDesign, 
 }
 
 // The cheapest copy that gives the pixels a blended one would. At full opacity an opaque
-// picture is copied without blending, scaled or not, and an unscaled one has its opaque rows
-// copied and only the others blended. SDL places a float rectangle at its corner and size each
-// cut toward zero, so the rows are given in those whole pixels to land where the whole would.
+// picture is copied without blending, scaled or not, and, on SDL's software renderer, an
+// unscaled one has its opaque rows copied and only the others blended (a graphics card blends
+// as fast as it copies, and would only pay for the extra calls). SDL places a float rectangle at
+// its corner and size each cut toward zero, so the rows are given in those whole pixels to land
+// where the whole would.
 void Renderer::copyStraight(const Image& image, const SDL_FRect& dst, SDL_Color mod) {
   const OpaqueRows& rows = image.opaque;
   bool full = mod.a == 255, untinted = mod.r == 255 && mod.g == 255 && mod.b == 255;
@@ -359,7 +363,7 @@ void Renderer::copyStraight(const Image& image, const SDL_FRect& dst, SDL_Color 
   int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
   bool unscaled = w == image.width && h == image.height && !scalesEveryDraw_;
   if (!unscaled && !opaque && full && untinted && stretchThenBlend(image, x, y, w, h)) return;
-  bool split = full && unscaled && !opaque && rows.count() >= kMinCopiedRows;
+  bool split = software_ && full && unscaled && !opaque && rows.count() >= kMinCopiedRows;
   bool coversFrame = !scalesEveryDraw_ && x <= 0 && y <= 0 && x + w >= kDesignW &&
                      y + h >= kDesignH && (opaque || split);
   if (clearPending_ && coversFrame) {
@@ -374,14 +378,14 @@ void Renderer::copyStraight(const Image& image, const SDL_FRect& dst, SDL_Color 
   copyRows(image.texture, x, y, w, rows.bottom, h, true);
 }
 
-// SDL blends a scaled picture that lies inside its target in a slow way of its own, and one
-// that crosses the target's edge by stretching it unblended into a scratch picture first and
-// blending that unscaled. Here every scaled picture goes the second way: two to six times
-// faster, and a picture keeps its edge shading (which the two ways round by up to 2/255
-// differently) as it crosses the edge of the screen. The stretched rows that come from opaque
-// ones are copied, as in copyStraight.
+// SDL's software renderer blends a scaled picture that lies inside its target in a slow way of
+// its own, and one that crosses the target's edge by stretching it unblended into a scratch
+// picture first and blending that unscaled. There every scaled picture goes the second way: two
+// to six times faster, and a picture keeps its edge shading (which the two ways round by up to
+// 2/255 differently) as it crosses the edge of the screen. The stretched rows that come from
+// opaque ones are copied, as in copyStraight. A graphics card gains nothing from it.
 bool Renderer::stretchThenBlend(const Image& image, int x, int y, int w, int h) {
-  if (scalesEveryDraw_ || w <= 0 || h <= 0 || !scratchFor(w, h)) return false;
+  if (!software_ || scalesEveryDraw_ || w <= 0 || h <= 0 || !scratchFor(w, h)) return false;
   settleClear();  // of the frame, before drawing elsewhere
   setTarget(scratch_);
   SDL_SetTextureBlendMode(image.texture, SDL_BLENDMODE_NONE);

@@ -137,6 +137,7 @@ class Renderer {
   SDL_Texture* scratch_ = nullptr;     // where scaled pictures are stretched before blending
   int scratchW_ = 0, scratchH_ = 0;
   int width_ = 0, height_ = 0;
+  bool software_ = false;  // SDL's software renderer, for which drawing is laid out as it likes
   bool stretchOnce_ = true;
   bool scalesEveryDraw_ = false;  // no design-size target: SDL scales each draw to the output
   bool clearPending_ = false;     // the frame's clear, until the first draw shows what it needs
