@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/scene_bench.h"
 #include "engine/actions.h"
 #include "engine/director.h"
 #include "engine/files.h"
@@ -260,6 +261,7 @@ void RawSdlCopiesFrame(benchmark::State& state) {
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
+    all_.insert(all_.end(), runs.begin(), runs.end());
     for (const Run& run : runs) {
       bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
       if (mean || (run.run_type == Run::RT_Iteration && run.repetitions <= 1))
@@ -271,9 +273,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
     auto it = times_.find(name);
     return it == times_.end() ? 0 : it->second;
   }
+  const std::vector<Run>& all() const { return all_; }
 
  private:
   std::map<std::string, double> times_;
+  std::vector<Run> all_;
 };
 }  // namespace
 
@@ -285,6 +289,7 @@ BENCHMARK(RawSdlCopiesFrame)->Name(kRawCopies)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  bench::registerSceneBenchmarks();
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
@@ -301,5 +306,6 @@ int main(int argc, char** argv) {
   if (double headless = reporter.time("HeadlessFrame"); headless > 0)
     std::printf("headless: %.1f simulated seconds per second (%.3f ms a frame)\n",
                 (kFrame * 1e3) / headless, headless);
+  bench::printSceneTable(reporter.all());
   return 0;
 }

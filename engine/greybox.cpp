@@ -25,10 +25,11 @@ float clamp01(float v) {
 }
 
 // Signed distance from a pixel centre to the rounded rectangle filling w x h (negative inside).
+// Only the corners need the square root: beside a side, the distance is the one to that side.
 float roundedDistance(float x, float y, float w, float h, float radius) {
   float qx = std::abs(x - w / 2) - (w / 2 - radius);
   float qy = std::abs(y - h / 2) - (h / 2 - radius);
-  float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
+  float outside = qx > 0 && qy > 0 ? std::hypot(qx, qy) : std::max(qx, 0.0f) + std::max(qy, 0.0f);
   return outside + std::min(std::max(qx, qy), 0.0f) - radius;
 }
 
@@ -36,22 +37,29 @@ uint8_t channel(uint32_t rgb, int shift, float shade) {
   return static_cast<uint8_t>(((rgb >> shift) & 0xff) * shade + 0.5f);
 }
 
+// The pixel at signed distance d from the box's edge, as ARGB8888.
+uint32_t boxPixel(float d, uint32_t rgb) {
+  float coverage = clamp01(0.5f - d);
+  if (coverage == 0) return 0;
+  // 0 on the outline, 1 inside it, blended across one pixel.
+  float shade = kOutlineShade + (1 - kOutlineShade) * clamp01(-d - kOutline + 0.5f);
+  uint32_t alpha = static_cast<uint8_t>(coverage * 255 + 0.5f);
+  return alpha << 24 | uint32_t{channel(rgb, 16, shade)} << 16 |
+         uint32_t{channel(rgb, 8, shade)} << 8 | channel(rgb, 0, shade);
+}
+
+// The surface is ARGB8888 (paintGreybox makes it so). Past the outline's inner edge every pixel
+// is the same fill, worked out once.
 void paintBox(SDL_Surface* s, uint32_t rgb) {
   float w = static_cast<float>(s->w), h = static_cast<float>(s->h);
   float radius = std::min(0.12f * std::min(w, h), 24.0f);
+  constexpr float kInside = -kOutline - 0.5f;  // from here in, coverage and shade are both 1
+  const uint32_t fill = boxPixel(kInside, rgb);
   for (int y = 0; y < s->h; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
     for (int x = 0; x < s->w; ++x) {
       float d = roundedDistance(x + 0.5f, y + 0.5f, w, h, radius);
-      float coverage = clamp01(0.5f - d);
-      if (coverage == 0) {
-        row[x] = 0;
-        continue;
-      }
-      // 0 on the outline, 1 inside it, blended across one pixel.
-      float shade = kOutlineShade + (1 - kOutlineShade) * clamp01(-d - kOutline + 0.5f);
-      row[x] = SDL_MapRGBA(s->format, channel(rgb, 16, shade), channel(rgb, 8, shade),
-                           channel(rgb, 0, shade), static_cast<uint8_t>(coverage * 255 + 0.5f));
+      row[x] = d <= kInside ? fill : boxPixel(d, rgb);
     }
   }
 }
@@ -108,11 +116,24 @@ GreyboxCache::~GreyboxCache() {
   if (font_) TTF_CloseFont(font_);
 }
 
+void GreyboxCache::drop(const Key& key, const Look& look) {
+  if (!look.texture) return;
+  SDL_DestroyTexture(look.texture);
+  bytes_ -= static_cast<size_t>(key.width) * key.height * 4;
+}
+
 void GreyboxCache::clear() {
-  for (auto& [key, texture] : textures_) {
-    if (texture) SDL_DestroyTexture(texture);
-  }
+  for (auto& [key, look] : textures_)
+    drop(key, look);
   textures_.clear();
+}
+
+void GreyboxCache::dropUnusedSince(unsigned long tick) {
+  std::erase_if(textures_, [this, tick](const auto& entry) {
+    if (entry.second.used >= tick) return false;
+    drop(entry.first, entry.second);
+    return true;
+  });
 }
 
 TTF_Font* GreyboxCache::font() {
@@ -130,19 +151,27 @@ TTF_Font* GreyboxCache::font() {
   return font_;
 }
 
-SDL_Texture* GreyboxCache::get(int width, int height, uint32_t rgb, const std::string& label) {
+SDL_Texture* GreyboxCache::get(int width, int height, uint32_t rgb, const std::string& label,
+                               OpaqueRows* opaque) {
   Key key{width, height, rgb, label};
-  if (auto it = textures_.find(key); it != textures_.end()) return it->second;
-  if (textures_.size() >= kMaxEntries) clear();
-  // A failure is remembered as null too, so a box SDL cannot make is not repainted every frame.
-  SDL_Texture* texture = nullptr;
-  if (SDL_Surface* painted = paintGreybox(width, height, rgb, label, font())) {
-    texture = SDL_CreateTextureFromSurface(renderer_, painted);
-    SDL_FreeSurface(painted);
+  auto it = textures_.find(key);
+  if (it == textures_.end()) {
+    if (textures_.size() >= kMaxEntries) clear();
+    // A failure is remembered as null too, so a box SDL cannot make is not repainted every frame.
+    Look look{nullptr, {}, tick_};
+    if (SDL_Surface* painted = paintGreybox(width, height, rgb, label, font())) {
+      look = {SDL_CreateTextureFromSurface(renderer_, painted), findOpaqueRows(painted), tick_};
+      SDL_FreeSurface(painted);
+    }
+    if (look.texture) {
+      SDL_SetTextureBlendMode(look.texture, SDL_BLENDMODE_BLEND);
+      bytes_ += static_cast<size_t>(width) * height * 4;
+    }
+    it = textures_.emplace(std::move(key), look).first;
   }
-  if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-  textures_.emplace(std::move(key), texture);
-  return texture;
+  it->second.used = tick_;
+  if (opaque) *opaque = it->second.opaque;
+  return it->second.texture;
 }
 
 }  // namespace engine

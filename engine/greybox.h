@@ -6,6 +6,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "engine/opaquerows.h"
+
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
@@ -28,10 +30,20 @@ class GreyboxCache {
   GreyboxCache(const GreyboxCache&) = delete;
   GreyboxCache& operator=(const GreyboxCache&) = delete;
 
-  // The texture showing this look, painted on first use; null when SDL fails.
-  SDL_Texture* get(int width, int height, uint32_t rgb, const std::string& label);
+  // The texture showing this look, painted on first use; null when SDL fails. `opaque`, when
+  // given, receives its rows that are opaque from edge to edge.
+  SDL_Texture* get(int width, int height, uint32_t rgb, const std::string& label,
+                   OpaqueRows* opaque = nullptr);
   size_t size() const { return textures_.size(); }
+  // The pixel memory of the looks held.
+  size_t bytes() const { return bytes_; }
   void clear();
+
+  // Looks are stamped with the tick of their last get(); a renderer ticks once a frame.
+  void tick() { ++tick_; }
+  unsigned long ticks() const { return tick_; }
+  // Drops the looks not asked for since this tick.
+  void dropUnusedSince(unsigned long tick);
 
  private:
   struct Key {
@@ -48,7 +60,16 @@ class GreyboxCache {
   SDL_Renderer* renderer_;
   TTF_Font* font_ = nullptr;
   bool fontTried_ = false;
-  std::unordered_map<Key, SDL_Texture*, KeyHash> textures_;
+  struct Look {
+    SDL_Texture* texture;
+    OpaqueRows opaque;
+    unsigned long used;
+  };
+  void drop(const Key& key, const Look& look);
+
+  std::unordered_map<Key, Look, KeyHash> textures_;
+  size_t bytes_ = 0;
+  unsigned long tick_ = 0;
 };
 
 }  // namespace engine

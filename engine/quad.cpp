@@ -5,9 +5,13 @@
 
 namespace engine {
 namespace {
-// Relative tolerance for "no rotation" and "no skew": far below a pixel at design sizes, and
-// loose enough that float noise (a turn by 360 degrees) still takes the cheap path.
+// Relative tolerance for "no rotation": far below a pixel at design sizes, and loose enough that
+// float noise (a turn by 360 degrees) still takes the straight path.
 constexpr float kTolerance = 1e-4f;
+// A picture skewed so little that drawing it turned instead moves its corners by no more than
+// this (in pixels) is drawn turned: a parent scaled unevenly by a breathing animation skews its
+// turned children by a fraction of a degree, and SDL's triangles cost several times a turned copy.
+constexpr float kMaxSkewPixels = 0.5f;
 
 QuadPlacement straight(Vec2 origin, Vec2 across, Vec2 down, Size size) {
   QuadPlacement q;
@@ -53,10 +57,14 @@ QuadPlacement placeQuad(const Affine& t, Size size) {
   if (size.width <= 0 || size.height <= 0 || lenAcross == 0 || lenDown == 0) return {};
   Vec2 topLeft = t.apply({0, size.height});
   QuadPlacement q;
+  // The sine of the skew, times the picture's longer side in pixels: how far the turned copy
+  // puts the far corners from the skewed ones.
   float dot = across.x * down.x + across.y * down.y;
+  float skewPixels = std::abs(dot) / (lenAcross * lenDown) *
+                     std::max(lenAcross * size.width, lenDown * size.height);
   if (std::abs(across.y) <= kTolerance * lenAcross && std::abs(down.x) <= kTolerance * lenDown) {
     q = straight(topLeft, across, down, size);
-  } else if (std::abs(dot) <= kTolerance * lenAcross * lenDown) {
+  } else if (skewPixels <= kMaxSkewPixels) {
     q = turned(t.apply({size.width / 2, size.height / 2}), across, down, size);
   } else {
     q.kind = QuadPlacement::Warped;

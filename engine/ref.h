@@ -10,19 +10,23 @@ namespace engine {
 
 class Ref {
  public:
-  Ref() = default;
+  Ref() { ++live_; }
   Ref(const Ref&) = delete;
   Ref& operator=(const Ref&) = delete;
-  virtual ~Ref() = default;
+  virtual ~Ref() { --live_; }
 
   void retain() { ++count_; }
   void release() {
     if (--count_ == 0) delete this;
   }
   int referenceCount() const { return count_; }
+  // Objects made and not yet deleted, of every kind: what leak checks across scenes count. The
+  // engine is single-threaded, so a plain counter does.
+  static long liveCount() { return live_; }
 
  private:
   int count_ = 0;
+  static inline long live_ = 0;
 };
 
 template <class T>

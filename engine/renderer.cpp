@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "engine/director.h"
+#include "engine/drawrecording.h"
 #include "engine/greybox.h"
 #include "engine/log.h"
 #include "engine/node.h"
@@ -22,6 +24,12 @@ constexpr int kDesignH = static_cast<int>(Director::kDesignSize.height);
 // Greyboxes larger than this are painted at this size and stretched, to bound their memory.
 constexpr int kMaxGreyboxSide = 2048;
 constexpr int kDotPixels = 64;
+// Fewer opaque rows than this are not worth two more SDL calls.
+constexpr int kMinCopiedRows = 8;
+// A second after the game clears its texture cache (the fade to the new screen is over by then),
+// the greyboxes not drawn in the last third of that second are let go.
+constexpr unsigned long kSweepAfterFrames = 30;
+constexpr unsigned long kRecentFrames = 10;
 
 // IMG_SavePNG reports success for bytes the disk refused (a full disk leaves an empty file), so
 // the picture goes through a stream whose error flag and close are checked here.
@@ -57,20 +65,22 @@ SDL_Color toColor(uint32_t rgb, uint8_t alpha) {
 // Design points (origin bottom left, y up) to pixels of the design-size frame (y down).
 const Affine kDesignToPixels{1, 0, 0, -1, 0, static_cast<float>(kDesignH)};
 
+// The rows of a picture `from` rows high stretched to `to` rows that surely come from its
+// opaque band: each stretched row samples a picture row within one of its own scaled place.
+OpaqueRows stretchedRows(OpaqueRows band, int from, int to) {
+  if (band.count() <= 0 || from <= 0 || to <= 0) return {};
+  double perRow = static_cast<double>(from) / to;
+  int top = static_cast<int>(std::ceil((band.top + 1) / perRow));
+  int bottom = static_cast<int>(std::floor((band.bottom - 1) / perRow));
+  return bottom > top ? OpaqueRows{top, bottom} : OpaqueRows{};
+}
+
 int greyboxSide(float points) {
   return std::clamp(static_cast<int>(std::lround(points)), 1, kMaxGreyboxSide);
 }
 
-// Two triangles over the quad's corners; colour and alpha ride on the vertices because SDL
-// ignores a texture's modulation here.
-void drawTriangles(SDL_Renderer* sdl, SDL_Texture* texture, const QuadPlacement& q, SDL_Color c) {
-  static constexpr float kU[4] = {0, 1, 1, 0}, kV[4] = {0, 0, 1, 1};
-  static constexpr int kIndices[6] = {0, 1, 2, 0, 2, 3};
-  SDL_Vertex v[4];
-  for (int i = 0; i < 4; ++i)
-    v[i] = {{q.corners[i].x, q.corners[i].y}, c, {kU[i], kV[i]}};
-  SDL_RenderGeometry(sdl, texture, v, 4, kIndices, 6);
-}
+constexpr float kCornerU[4] = {0, 1, 1, 0}, kCornerV[4] = {0, 0, 1, 1};
+constexpr int kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
 
 SDL_Surface* paintDot() {
   SDL_Surface* s =
@@ -93,7 +103,12 @@ SDL_Surface* paintDot() {
 
 // --- life ---
 
-Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl), greyboxes_(std::make_unique<GreyboxCache>(sdl)) {
+Renderer::Renderer(SDL_Renderer* sdl)
+    : sdl_(sdl),
+      clearsSeen_(TextureCache::instance().clears()),
+      greyboxes_(std::make_unique<GreyboxCache>(sdl)) {
+  SDL_RendererInfo info;
+  software_ = SDL_GetRendererInfo(sdl_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
   syncOutputSize();
 }
 
@@ -117,6 +132,7 @@ Renderer::~Renderer() {
   Texture::dropUploads(sdl_);
   greyboxes_.reset();
   if (dot_) SDL_DestroyTexture(dot_);
+  if (scratch_) SDL_DestroyTexture(scratch_);
   if (design_) SDL_DestroyTexture(design_);
   if (ownSurface_) {
     SDL_DestroyRenderer(sdl_);
@@ -124,40 +140,95 @@ Renderer::~Renderer() {
   }
 }
 
+size_t Renderer::greyboxCount() const {
+  return greyboxes_->size();
+}
+
+size_t Renderer::greyboxBytes() const {
+  return greyboxes_->bytes();
+}
+
 void Renderer::syncOutputSize() {
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(sdl_, &w, &h);
   if (w == width_ && h == height_) return;
   width_ = w, height_ = h;
-  SDL_RenderSetScale(sdl_, 1, 1);  // undoes the fallback below, should the size change again
+  SDL_RenderSetScale(sdl_, 1, 1);  // undoes scaling every draw, should the size change again
+  scalesEveryDraw_ = false;
   if (design_) SDL_DestroyTexture(design_);
   design_ = nullptr;
   if (w == kDesignW && h == kDesignH) return;
-  design_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kDesignW,
-                              kDesignH);
+  if (stretchOnce_) {
+    design_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kDesignW,
+                                kDesignH);
+    if (!design_) log("renderer: no design-size target (%s); scaling every draw", SDL_GetError());
+  }
   if (!design_) {
-    log("renderer: no design-size target (%s); scaling every draw instead", SDL_GetError());
     SDL_RenderSetScale(sdl_, static_cast<float>(w) / kDesignW, static_cast<float>(h) / kDesignH);
+    scalesEveryDraw_ = true;
     return;
   }
   SDL_SetTextureBlendMode(design_, SDL_BLENDMODE_NONE);
 }
 
+void Renderer::setStretchOnce(bool on) {
+  if (on == stretchOnce_) return;
+  stretchOnce_ = on;
+  width_ = height_ = 0;  // makes syncOutputSize start over
+  syncOutputSize();
+}
+
 // --- the frame ---
 
+// The clear waits for the first draw: a picture that covers the whole frame leaves only the
+// rows it blends to clear, or none. Under a black veil nothing of the scene shows.
 void Renderer::draw(Node* scene, int veilOpacity) {
   syncOutputSize();
-  if (design_) SDL_SetRenderTarget(sdl_, design_);
-  SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
-  SDL_RenderClear(sdl_);
-  if (scene) {
+  sweepGreyboxes();
+  if (design_) setTarget(design_);
+  clearPending_ = true;
+  if (scene && veilOpacity < 255) {
     collect(*scene, Affine{}, 1);
     drawItems();
   }
-  drawVeil(veilOpacity);
+  settleClear();
+  if (veilOpacity < 255) drawVeil(veilOpacity);
   if (design_) {
-    SDL_SetRenderTarget(sdl_, nullptr);
-    SDL_RenderCopy(sdl_, design_, nullptr, nullptr);
+    setTarget(nullptr);
+    copy(design_, nullptr, nullptr);
+  }
+}
+
+// The game clears its texture cache as it builds another screen: the greyboxes of the screen it
+// leaves go too, once that screen is no longer drawn.
+void Renderer::sweepGreyboxes() {
+  greyboxes_->tick();
+  unsigned long clears = TextureCache::instance().clears();
+  if (clears != clearsSeen_) {
+    clearsSeen_ = clears;
+    sweepAt_ = greyboxes_->ticks() + kSweepAfterFrames;
+  }
+  if (sweepAt_ == 0 || greyboxes_->ticks() < sweepAt_) return;
+  greyboxes_->dropUnusedSince(sweepAt_ - kRecentFrames);
+  sweepAt_ = 0;
+}
+
+void Renderer::settleClear() {
+  if (!clearPending_) return;
+  clearPending_ = false;
+  SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+  SDL_RenderClear(sdl_);
+  if (recording_) recording_->calls.push_back({.kind = DrawCall::Clear, .color = {0, 0, 0, 255}});
+}
+
+// In place of the pending clear, when the first draw covers the whole frame and writes rows
+// top .. bottom - 1 without blending: black under the rest.
+void Renderer::clearRowsAround(int top, int bottom) {
+  clearPending_ = false;
+  top = std::clamp(top, 0, kDesignH), bottom = std::clamp(bottom, top, kDesignH);
+  for (auto [from, to] : {std::pair{0, top}, std::pair{bottom, kDesignH}}) {
+    SDL_FRect rows{0, static_cast<float>(from), kDesignW, static_cast<float>(to - from)};
+    if (to > from) fill(&rows, {0, 0, 0, 255}, false);
   }
 }
 
@@ -172,9 +243,10 @@ void Renderer::drawBanner(int heightPixels, uint32_t rgb, const std::string& lab
   SDL_RenderGetScale(sdl_, &sx, &sy);
   SDL_RenderSetScale(sdl_, 1, 1);
   int h = std::min(heightPixels, height_);
-  SDL_Rect strip{0, 0, width_, h};
+  SDL_FRect strip{0, 0, static_cast<float>(width_), static_cast<float>(h)};
   if (SDL_Texture* look = greyboxes_->get(width_, h, rgb, label)) {
-    SDL_RenderCopy(sdl_, look, nullptr, &strip);
+    SDL_SetTextureBlendMode(look, SDL_BLENDMODE_BLEND);
+    copy(look, nullptr, &strip);
   }
   SDL_RenderSetScale(sdl_, sx, sy);
 }
@@ -209,42 +281,179 @@ void Renderer::drawItems() {
 
 void Renderer::drawVeil(int opacity) {
   if (opacity <= 0) return;
-  SDL_SetRenderDrawBlendMode(sdl_, opacity >= 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(sdl_, 0, 0, 0, static_cast<uint8_t>(std::min(opacity, 255)));
-  SDL_RenderFillRect(sdl_, nullptr);
+  fill(nullptr, {0, 0, 0, static_cast<uint8_t>(std::min(opacity, 255))}, opacity < 255);
+}
+
+// --- the SDL calls, each written down too while recording ---
+
+void Renderer::setTarget(SDL_Texture* target) {
+  SDL_SetRenderTarget(sdl_, target);
+  if (recording_) recording_->calls.push_back({.kind = DrawCall::Target, .texture = target});
+}
+
+// The texture's modulation and blend mode are already set; a null source is the whole texture,
+// a null destination the whole target.
+void Renderer::copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect* dst) {
+  settleClear();
+  SDL_RenderCopyF(sdl_, texture, src, dst);
+  if (!recording_) return;
+  DrawCall c{.kind = DrawCall::Copy, .texture = texture, .whole = !dst};
+  if (dst) c.dst = *dst;
+  if (src) c.part = true, c.src = *src;
+  SDL_GetTextureColorMod(texture, &c.color.r, &c.color.g, &c.color.b);
+  SDL_GetTextureAlphaMod(texture, &c.color.a);
+  SDL_GetTextureBlendMode(texture, &c.blend);
+  recording_->calls.push_back(c);
+}
+
+void Renderer::geometry(SDL_Texture* texture, const SDL_Vertex* v, int vertexCount,
+                        const int* indices, int indexCount) {
+  settleClear();
+  SDL_RenderGeometry(sdl_, texture, v, vertexCount, indices, indexCount);
+  if (!recording_) return;
+  SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+  texture ? SDL_GetTextureBlendMode(texture, &blend) : SDL_GetRenderDrawBlendMode(sdl_, &blend);
+  recording_->addGeometry(texture, blend, v, vertexCount, indices, indexCount);
+}
+
+// A null destination is the whole target.
+void Renderer::fill(const SDL_FRect* dst, SDL_Color color, bool blend) {
+  settleClear();
+  SDL_BlendMode mode = blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
+  SDL_SetRenderDrawBlendMode(sdl_, mode);
+  SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a);
+  SDL_RenderFillRectF(sdl_, dst);
+  if (!recording_) return;
+  DrawCall c{.kind = DrawCall::Fill, .whole = !dst, .color = color, .blend = mode};
+  if (dst) c.dst = *dst;
+  recording_->calls.push_back(c);
+}
+
+// Two triangles over the quad's corners; colour and alpha ride on the vertices because SDL
+// ignores a texture's modulation here.
+void Renderer::drawTriangles(SDL_Texture* texture, const QuadPlacement& q, SDL_Color c) {
+  SDL_Vertex v[4];
+  for (int i = 0; i < 4; ++i)
+    v[i] = {{q.corners[i].x, q.corners[i].y}, c, {kCornerU[i], kCornerV[i]}};
+  geometry(texture, v, 4, kQuadIndices, 6);
 }
 
 // --- drawing helpers ---
 
-void Renderer::drawImage(SDL_Texture* texture, Size size, const Affine& toDesign, float opacity,
+void Renderer::drawImage(const Image& image, Size size, const Affine& toDesign, float opacity,
                          uint32_t tint) {
   uint8_t alpha = toAlpha(opacity);
+  SDL_Texture* texture = image.texture;
   if (!texture || alpha == 0) return;
   QuadPlacement q = placeQuad(kDesignToPixels * toDesign, size);
   SDL_Color c = toColor(tint, alpha);
   if (q.kind == QuadPlacement::Empty) return;
-  if (q.kind == QuadPlacement::Warped) return drawTriangles(sdl_, texture, q, c);
+  if (q.kind == QuadPlacement::Warped) {
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    return drawTriangles(texture, q, c);
+  }
   SDL_SetTextureAlphaMod(texture, alpha);
   SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
   SDL_FRect dst{q.x, q.y, q.w, q.h};
   int flip = (q.flipX ? SDL_FLIP_HORIZONTAL : 0) | (q.flipY ? SDL_FLIP_VERTICAL : 0);
-  if (q.kind == QuadPlacement::Straight && flip == 0) {
-    SDL_RenderCopyF(sdl_, texture, nullptr, &dst);
-  } else {
-    SDL_RenderCopyExF(sdl_, texture, nullptr, &dst, q.degrees, nullptr,
-                      static_cast<SDL_RendererFlip>(flip));
+  if (q.kind == QuadPlacement::Straight && flip == 0) return copyStraight(image, dst, c);
+  // Turned or mirrored: always blended, since SDL turns an unblended copy far more slowly.
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  settleClear();
+  auto flips = static_cast<SDL_RendererFlip>(flip);
+  SDL_RenderCopyExF(sdl_, texture, nullptr, &dst, q.degrees, nullptr, flips);
+  if (!recording_) return;
+  DrawCall call{.kind = DrawCall::Copy, .texture = texture, .dst = dst, .turned = true};
+  call.degrees = q.degrees;
+  call.flip = flips;
+  call.color = c;
+  call.blend = SDL_BLENDMODE_BLEND;
+  recording_->calls.push_back(call);
+}
+
+// The cheapest copy that gives the pixels a blended one would. At full opacity an opaque
+// picture is copied without blending, scaled or not, and, on SDL's software renderer, an
+// unscaled one has its opaque rows copied and only the others blended (a graphics card blends
+// as fast as it copies, and would only pay for the extra calls). SDL places a float rectangle at
+// its corner and size each cut toward zero, so the rows are given in those whole pixels to land
+// where the whole would.
+void Renderer::copyStraight(const Image& image, const SDL_FRect& dst, SDL_Color mod) {
+  const OpaqueRows& rows = image.opaque;
+  bool full = mod.a == 255, untinted = mod.r == 255 && mod.g == 255 && mod.b == 255;
+  bool opaque = full && image.height > 0 && rows.count() == image.height;
+  int x = static_cast<int>(dst.x), y = static_cast<int>(dst.y);
+  int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
+  bool unscaled = w == image.width && h == image.height && !scalesEveryDraw_;
+  if (!unscaled && !opaque && full && untinted && stretchThenBlend(image, x, y, w, h)) return;
+  bool split = software_ && full && unscaled && !opaque && rows.count() >= kMinCopiedRows;
+  bool coversFrame = !scalesEveryDraw_ && x <= 0 && y <= 0 && x + w >= kDesignW &&
+                     y + h >= kDesignH && (opaque || split);
+  if (clearPending_ && coversFrame) {
+    opaque ? clearRowsAround(0, kDesignH) : clearRowsAround(y + rows.top, y + rows.bottom);
   }
+  if (!split) {
+    SDL_SetTextureBlendMode(image.texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    return copy(image.texture, nullptr, &dst);
+  }
+  copyRows(image.texture, x, y, w, 0, rows.top, true);
+  copyRows(image.texture, x, y, w, rows.top, rows.bottom, false);
+  copyRows(image.texture, x, y, w, rows.bottom, h, true);
+}
+
+// SDL's software renderer blends a scaled picture that lies inside its target in a slow way of
+// its own, and one that crosses the target's edge by stretching it unblended into a scratch
+// picture first and blending that unscaled. There every scaled picture goes the second way: two
+// to six times faster, and a picture keeps its edge shading (which the two ways round by up to
+// 2/255 differently) as it crosses the edge of the screen. The stretched rows that come from
+// opaque ones are copied, as in copyStraight. A graphics card gains nothing from it.
+bool Renderer::stretchThenBlend(const Image& image, int x, int y, int w, int h) {
+  if (!software_ || scalesEveryDraw_ || w <= 0 || h <= 0 || !scratchFor(w, h)) return false;
+  settleClear();  // of the frame, before drawing elsewhere
+  setTarget(scratch_);
+  SDL_SetTextureBlendMode(image.texture, SDL_BLENDMODE_NONE);
+  SDL_FRect whole{0, 0, static_cast<float>(w), static_cast<float>(h)};
+  copy(image.texture, nullptr, &whole);
+  setTarget(design_);
+  OpaqueRows rows = stretchedRows(image.opaque, image.height, h);
+  if (rows.count() < kMinCopiedRows) rows = {};
+  copyRows(scratch_, x, y, w, 0, rows.top, true);
+  copyRows(scratch_, x, y, w, rows.top, rows.bottom, false);
+  copyRows(scratch_, x, y, w, rows.bottom, h, true);
+  return true;
+}
+
+// Scratch room of at least w x h for stretchThenBlend, grown as pictures need it.
+bool Renderer::scratchFor(int w, int h) {
+  if (w > kMaxGreyboxSide || h > kMaxGreyboxSide) return false;
+  if (scratch_ && w <= scratchW_ && h <= scratchH_) return true;
+  w = std::max(w, scratchW_), h = std::max(h, scratchH_);
+  if (scratch_) SDL_DestroyTexture(scratch_);
+  scratch_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  scratchW_ = scratch_ ? w : 0, scratchH_ = scratch_ ? h : 0;
+  return scratch_ != nullptr;
+}
+
+// Rows top .. bottom - 1 of an unscaled copy whose top left lands on (x, y).
+void Renderer::copyRows(SDL_Texture* texture, int x, int y, int width, int top, int bottom,
+                        bool blend) {
+  if (bottom <= top) return;
+  SDL_Rect src{0, top, width, bottom - top};
+  SDL_FRect dst{static_cast<float>(x), static_cast<float>(y + top), static_cast<float>(width),
+                static_cast<float>(bottom - top)};
+  SDL_SetTextureBlendMode(texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+  copy(texture, &src, &dst);
 }
 
 void Renderer::drawTexture(Texture& texture, Size size, const Affine& toDesign, float opacity) {
-  drawImage(texture.forRenderer(sdl_), size, toDesign, opacity, 0xffffff);
+  drawImage({texture.forRenderer(sdl_), texture.width(), texture.height(), texture.opaqueRows()},
+            size, toDesign, opacity, 0xffffff);
 }
 
 void Renderer::drawGreybox(Size size, uint32_t rgb, const std::string& label,
                            const Affine& toDesign, float opacity) {
   if (size.width <= 0 || size.height <= 0 || toAlpha(opacity) == 0) return;
-  SDL_Texture* box =
-      greyboxes_->get(greyboxSide(size.width), greyboxSide(size.height), rgb & 0xffffff, label);
+  Image box{nullptr, greyboxSide(size.width), greyboxSide(size.height), {}};
+  box.texture = greyboxes_->get(box.width, box.height, rgb & 0xffffff, label, &box.opaque);
   drawImage(box, size, toDesign, opacity, 0xffffff);
 }
 
@@ -253,18 +462,22 @@ void Renderer::drawRect(Size size, uint32_t rgb, const Affine& toDesign, float o
   QuadPlacement q = placeQuad(kDesignToPixels * toDesign, size);
   if (alpha == 0 || q.kind == QuadPlacement::Empty) return;
   SDL_Color c = toColor(rgb, alpha);
+  if (q.kind == QuadPlacement::Straight) {
+    SDL_FRect dst{q.x, q.y, q.w, q.h};
+    return fill(&dst, c, alpha < 255);
+  }
+  settleClear();  // before the state below, which it would change
   SDL_SetRenderDrawBlendMode(sdl_, alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(sdl_, c.r, c.g, c.b, c.a);
-  if (q.kind != QuadPlacement::Straight) return drawTriangles(sdl_, nullptr, q, c);
-  SDL_FRect dst{q.x, q.y, q.w, q.h};
-  SDL_RenderFillRectF(sdl_, &dst);
+  drawTriangles(nullptr, q, c);
 }
 
 void Renderer::drawDot(Vec2 centre, float radius, uint32_t rgb, const Affine& toDesign,
                        float opacity) {
   if (radius <= 0) return;
   Affine corner = toDesign * Affine::translation(centre.x - radius, centre.y - radius);
-  drawImage(dotTexture(), {2 * radius, 2 * radius}, corner, opacity, rgb);
+  drawImage({dotTexture(), kDotPixels, kDotPixels, {}}, {2 * radius, 2 * radius}, corner, opacity,
+            rgb);
 }
 
 void Renderer::drawQuads(Texture* texture, const BatchQuad* quads, size_t count,
@@ -278,8 +491,8 @@ void Renderer::drawQuads(Texture* texture, const BatchQuad* quads, size_t count,
     addQuad(quads[i], toPixels, opacity, texture != nullptr);
   if (vertices_.empty()) return;
   SDL_SetTextureBlendMode(image, additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
-  SDL_RenderGeometry(sdl_, image, vertices_.data(), static_cast<int>(vertices_.size()),
-                     indices_.data(), static_cast<int>(indices_.size()));
+  geometry(image, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+           static_cast<int>(indices_.size()));
   SDL_SetTextureBlendMode(image, SDL_BLENDMODE_BLEND);  // shared with sprites and drawDot
 }
 
@@ -300,10 +513,9 @@ void Renderer::addQuad(const BatchQuad& q, const Affine& toPixels, float opacity
   if (beyondReach(corners)) return;
   SDL_Color color = toColor(q.rgba >> 8, alpha);
   int first = static_cast<int>(vertices_.size());
-  static constexpr float kU[4] = {0, 1, 1, 0}, kV[4] = {0, 0, 1, 1};
   for (int k = 0; k < 4; ++k)
-    vertices_.push_back({{corners[k].x, corners[k].y}, color, {kU[k], kV[k]}});
-  for (int k : {0, 1, 2, 0, 2, 3})
+    vertices_.push_back({{corners[k].x, corners[k].y}, color, {kCornerU[k], kCornerV[k]}});
+  for (int k : kQuadIndices)
     indices_.push_back(first + k);
 }
 

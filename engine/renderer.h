@@ -9,17 +9,23 @@
 #include <vector>
 
 #include "engine/geometry.h"
+#include "engine/opaquerows.h"
 
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_Vertex;
+struct SDL_FRect;
+struct SDL_Rect;
+struct SDL_Color;
 
 namespace engine {
 
 class GreyboxCache;
 class Node;
 class Texture;
+struct DrawRecording;
+struct QuadPlacement;
 
 // One square of a batch drawn by Renderer::drawQuads, in the batch's space.
 struct BatchQuad {
@@ -54,6 +60,19 @@ class Renderer {
   // a reason when it cannot. The file appears under its name only once it is complete.
   bool savePng(const std::string& path, std::string* error) const;
 
+  // Whether a frame for an output of another size is drawn at the design size and stretched
+  // once (the default), or each picture is stretched to the output as it is drawn: what is left
+  // when SDL cannot make the design-size target, and what benchmarks compare the default with.
+  void setStretchOnce(bool on);
+
+  // While set, every SDL call that draws is also written down there (see drawrecording.h); the
+  // caller clears it between frames. Null (the default) records nothing.
+  void setRecording(DrawRecording* recording) { recording_ = recording; }
+
+  // Greybox looks painted and kept for reuse, and their pixel memory.
+  size_t greyboxCount() const;
+  size_t greyboxBytes() const;
+
   int outputWidth() const { return width_; }
   int outputHeight() const { return height_; }
   SDL_Renderer* sdl() const { return sdl_; }
@@ -83,25 +102,53 @@ class Renderer {
     Affine toDesign;
     float opacity;
   };
+  // What a draw shows: the texture, its size in pixels and its rows opaque from edge to edge.
+  struct Image {
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+    OpaqueRows opaque;
+  };
   void syncOutputSize();
   void collect(const Node& node, const Affine& parentToDesign, float parentOpacity);
   void drawItems();
   void drawVeil(int opacity);
-  void drawImage(SDL_Texture* texture, Size size, const Affine& toDesign, float opacity,
+  void drawImage(const Image& image, Size size, const Affine& toDesign, float opacity,
                  uint32_t tint);
+  void copyStraight(const Image& image, const SDL_FRect& dst, SDL_Color mod);
+  bool stretchThenBlend(const Image& image, int x, int y, int w, int h);
+  bool scratchFor(int w, int h);
+  void copyRows(SDL_Texture* texture, int x, int y, int width, int top, int bottom, bool blend);
+  void clearRowsAround(int top, int bottom);
+  void settleClear();
+  void sweepGreyboxes();
   void addQuad(const BatchQuad& quad, const Affine& toPixels, float opacity, bool turns);
   SDL_Texture* dotTexture();
+  void setTarget(SDL_Texture* target);
+  void copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect* dst);
+  void geometry(SDL_Texture* texture, const SDL_Vertex* v, int vertexCount, const int* indices,
+                int indexCount);
+  void fill(const SDL_FRect* dst, SDL_Color color, bool blend);
+  void drawTriangles(SDL_Texture* texture, const QuadPlacement& q, SDL_Color color);
 
   SDL_Renderer* sdl_ = nullptr;
   SDL_Surface* ownSurface_ = nullptr;  // software output, when we made it
   SDL_Texture* design_ = nullptr;      // design-size target when the output differs
   SDL_Texture* dot_ = nullptr;         // white soft dot, tinted per draw
+  SDL_Texture* scratch_ = nullptr;     // where scaled pictures are stretched before blending
+  int scratchW_ = 0, scratchH_ = 0;
   int width_ = 0, height_ = 0;
+  bool software_ = false;  // SDL's software renderer, for which drawing is laid out as it likes
+  bool stretchOnce_ = true;
+  bool scalesEveryDraw_ = false;  // no design-size target: SDL scales each draw to the output
+  bool clearPending_ = false;     // the frame's clear, until the first draw shows what it needs
+  unsigned long clearsSeen_ = 0;  // of the texture cache
+  unsigned long sweepAt_ = 0;     // the greybox tick to let the unused ones go at; 0: none due
   std::unique_ptr<GreyboxCache> greyboxes_;
   std::function<void(Renderer&)> overlay_;
   std::vector<Item> items_;           // reused from frame to frame
   std::vector<SDL_Vertex> vertices_;  // drawQuads' buffers, reused likewise
   std::vector<int> indices_;
+  DrawRecording* recording_ = nullptr;
 };
 
 }  // namespace engine

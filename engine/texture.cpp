@@ -78,6 +78,7 @@ RefPtr<Texture> Texture::adopt(SDL_Surface* decoded, const std::string& name) {
   t->surface_ = converted;
   t->width_ = converted->w;
   t->height_ = converted->h;
+  t->opaque_ = findOpaqueRows(converted);
   return t;
 }
 
@@ -113,6 +114,10 @@ void Texture::dropUploads(SDL_Renderer* renderer) {
     t->dropUpload();
 }
 
+size_t Texture::uploadCount() {
+  return uploaded().size();
+}
+
 TextureCache& TextureCache::instance() {
   static TextureCache c;
   return c;
@@ -129,6 +134,7 @@ RefPtr<Texture> TextureCache::get(const std::string& name) {
 
 void TextureCache::clear() {
   cache_.clear();
+  ++clears_;
 }
 
 }  // namespace engine

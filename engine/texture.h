@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "engine/opaquerows.h"
 #include "engine/ref.h"
 
 struct SDL_Surface;
@@ -24,12 +25,17 @@ class Texture : public Ref {
   int width() const { return width_; }
   int height() const { return height_; }
   SDL_Surface* surface() const { return surface_; }
+  // Its rows that are opaque from edge to edge (see opaquerows.h).
+  OpaqueRows opaqueRows() const { return opaque_; }
+  bool isOpaque() const { return opaque_.count() == height_; }
   // The uploaded copy for this renderer (made on first use; null if the upload fails).
   SDL_Texture* forRenderer(SDL_Renderer* renderer);
   // Frees every texture's copy on this renderer. Whoever destroys an SDL renderer calls this
   // first, so that no texture later frees into it or mistakes a new renderer at the same
   // address for it.
   static void dropUploads(SDL_Renderer* renderer);
+  // Textures holding an uploaded copy, on any renderer.
+  static size_t uploadCount();
 
  private:
   Texture() = default;
@@ -41,6 +47,7 @@ class Texture : public Ref {
   SDL_Texture* texture_ = nullptr;
   SDL_Renderer* owner_ = nullptr;
   int width_ = 0, height_ = 0;
+  OpaqueRows opaque_;
   bool uploadFailed_ = false;  // logged once
 };
 
@@ -51,12 +58,16 @@ class TextureCache {
   // so a missing picture is looked for once until the cache is cleared). A missing picture is
   // not logged; an unreadable one is, once per run.
   RefPtr<Texture> get(const std::string& name);
-  // Forgets every picture; sprites that show one keep it alive.
+  // Forgets every picture; sprites that show one keep it alive. The game clears the cache as it
+  // builds a new screen; renderers take it as the sign to let the old screen's greyboxes go.
   void clear();
   size_t size() const { return cache_.size(); }
+  // How many times clear() was called.
+  unsigned long clears() const { return clears_; }
 
  private:
   std::unordered_map<std::string, RefPtr<Texture>> cache_;
+  unsigned long clears_ = 0;
 };
 
 }  // namespace engine

@@ -17,7 +17,7 @@ bool EventLog::writeTo(const std::string& path) {
 }
 
 void EventLog::record(const engine::Observation& o, unsigned long frame, double time) {
-  events_.push_back({o, frame, time});
+  if (keep_) events_.push_back({o, frame, time});
   if (!file_) return;
   json_t* line = json_pack("{s:I, s:f, s:s%, s:s%, s:s%}", "frame", (json_int_t)frame, "time", time,
                            "kind", o.kind.data(), o.kind.size(), "name", o.name.data(),

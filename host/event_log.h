@@ -20,12 +20,16 @@ class EventLog {
   ~EventLog();
   // Starts writing to this file (truncated); false if it cannot be opened.
   bool writeTo(const std::string& path);
+  // Whether observations are also kept for events() (the default). A scenario's runner reads
+  // them back; a game played by hand never does, and keeping them would grow without end.
+  void keepInMemory(bool on) { keep_ = on; }
   void record(const engine::Observation& o, unsigned long frame, double time);
   const std::vector<LoggedEvent>& events() const { return events_; }
 
  private:
   std::vector<LoggedEvent> events_;
   FILE* file_ = nullptr;
+  bool keep_ = true;
 };
 
 }  // namespace host

@@ -40,6 +40,7 @@ Session::Session(const Options& o, bool silent, int bannerHeight) : options_(o) 
   });
   engine::seedRandom(o.seed);
   engine::Audio::instance().open(silent);
+  events_.keepInMemory(!o.scenario.empty());  // only a scenario's runner reads them back
   if (!o.events.empty() && !events_.writeTo(o.events)) {
     std::fprintf(stderr, "atelier: cannot write events to %s\n", o.events.c_str());
     ok_ = false;

@@ -12,19 +12,18 @@
 #include "engine/application.h"
 #include "engine/director.h"
 #include "engine/events.h"
-#include "engine/log.h"
 #include "engine/renderer.h"
 #include "engine/url.h"
 #include "host/desktop_url.h"
 #include "host/runner.h"
 #include "host/session.h"
+#include "host/startup_log.h"
 
 namespace host {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-const Clock::time_point kProcessStart = Clock::now();
 
 // The window, its renderer and the translation of SDL's events into the engine's input.
 class Window {
@@ -49,7 +48,7 @@ class Window {
   std::unique_ptr<engine::Renderer> renderer_;
   bool closed_ = false;
   bool mouseDown_ = false;
-  bool firstFrameShown_ = false;
+  StartupLog startup_{"window", "presented"};
   std::map<SDL_FingerID, int> fingers_;  // SDL's finger ids -> ours (1, 2, ...; 0 is the mouse)
   Clock::time_point next_ = Clock::now();
 };
@@ -191,11 +190,7 @@ void Window::frame() {
   if (!director.isAnimating()) return;
   director.mainLoop(director.frameInterval());
   renderer_->present();
-  if (!firstFrameShown_) {
-    firstFrameShown_ = true;
-    double ms = std::chrono::duration<double, std::milli>(Clock::now() - kProcessStart).count();
-    engine::log("window: first frame presented %.1f ms after start", ms);
-  }
+  startup_.frameShown();
 }
 
 }  // namespace

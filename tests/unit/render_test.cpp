@@ -11,9 +11,11 @@
 #include <fstream>
 #include <functional>
 
+#include "engine/drawrecording.h"
 #include "engine/files.h"
 #include "engine/greybox.h"
 #include "engine/log.h"
+#include "engine/opaquerows.h"
 #include "engine/scene.h"
 #include "engine/sprite.h"
 #include "engine/texture.h"
@@ -183,9 +185,18 @@ const Pose kPoses[] = {
 
 struct OutputSize {
   int w, h;
+  bool stretchOnce = true;  // false: each picture stretched to the output as it is drawn
 };
 
-class PlacementTest : public RenderTest, public ::testing::WithParamInterface<OutputSize> {};
+class PlacementTest : public RenderTest, public ::testing::WithParamInterface<OutputSize> {
+ protected:
+  Shot placedFrame() {
+    auto r = Renderer::createSoftware(GetParam().w, GetParam().h);
+    r->setStretchOnce(GetParam().stretchOnce);
+    r->draw(scene_.get(), 0);
+    return Shot(*r);
+  }
+};
 
 TEST_P(PlacementTest, PicturesLandWhereTheirNodesAre) {
   std::vector<RefPtr<Sprite>> sprites;
@@ -200,7 +211,7 @@ TEST_P(PlacementTest, PicturesLandWhereTheirNodesAre) {
     s->setScale(pose.scaleX, pose.scaleY);
     sprites.push_back(s);
   }
-  Shot shot = frame(GetParam().w, GetParam().h);
+  Shot shot = placedFrame();
 
   // Quadrant centres and corners in content space (y up), and points just outside each edge.
   const std::pair<Vec2, uint32_t> samples[] = {
@@ -220,7 +231,7 @@ TEST_P(PlacementTest, PicturesLandWhereTheirNodesAre) {
 TEST_P(PlacementTest, DesignOriginIsTheBottomLeftOfTheOutput) {
   RefPtr<Sprite> s = add("quadrants.png", {0, 0});
   s->setAnchor({0, 0});
-  Shot shot = frame(GetParam().w, GetParam().h);
+  Shot shot = placedFrame();
   EXPECT_EQ(shot.at(0, shot.height() - 1), Rgb::of(kBlue));
   EXPECT_EQ(shot.atDesign({28, 4}), Rgb::of(kWhite));
   EXPECT_EQ(shot.atDesign({4, 28}), Rgb::of(kRed));
@@ -229,9 +240,12 @@ TEST_P(PlacementTest, DesignOriginIsTheBottomLeftOfTheOutput) {
 
 INSTANTIATE_TEST_SUITE_P(OutputSizes, PlacementTest,
                          ::testing::Values(OutputSize{640, 960}, OutputSize{320, 480},
-                                           OutputSize{800, 600}),
+                                           OutputSize{800, 600}, OutputSize{320, 480, false},
+                                           OutputSize{800, 600, false}),
                          [](const auto& info) {
-                           return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+                           return std::to_string(info.param.w) + "x" +
+                                  std::to_string(info.param.h) +
+                                  (info.param.stretchOnce ? "" : "_eachDraw");
                          });
 
 // --- opacity, order, visibility, veil ---
@@ -404,6 +418,33 @@ TEST_F(RenderTest, GreyboxCacheStaysBounded) {
   EXPECT_EQ(cache.get(4, 4, 7, ""), cache.get(4, 4, 7, ""));
 }
 
+// The game clears its texture cache as it builds another screen. A second later the renderer
+// has let go the greyboxes of the screen left behind and kept those still drawn; without a
+// clear it keeps even one hidden for a while.
+TEST_F(RenderTest, GreyboxesOfALeftScreenGoWhenTheGameClearsItsPictures) {
+  auto r = Renderer::createSoftware(640, 960);
+  RefPtr<Scene> left = Scene::create(), next = Scene::create();
+  RefPtr<Sprite> hidden = add("missing/hidden.png", {100, 100}, left.get());
+  add("missing/left.png", {200, 100}, left.get());
+  add("missing/shared.png", {300, 100}, left.get());
+  add("missing/shared.png", {300, 100}, next.get());
+  add("missing/next.png", {400, 100}, next.get())->setContentSize({50, 20});
+  auto frames = [&](Scene* scene, int n) {
+    for (int i = 0; i < n; ++i)
+      r->draw(scene, 0);
+  };
+  frames(left.get(), 3);
+  hidden->setVisible(false);
+  frames(left.get(), 40);
+  EXPECT_EQ(r->greyboxCount(), 3u) << "nothing was cleared";
+
+  TextureCache::instance().clear();
+  frames(left.get(), 8);  // the first half of the fade
+  frames(next.get(), 40);
+  EXPECT_EQ(r->greyboxCount(), 2u);
+  EXPECT_EQ(r->greyboxBytes(), (80u * 80 + 50 * 20) * 4);
+}
+
 // --- unreadable and missing pictures ---
 
 TEST_F(RenderTest, UnreadablePictureLogsOnceAndFallsBackToGreybox) {
@@ -503,9 +544,219 @@ TEST_F(RenderTest, QuadsFarBeyondTheScreenAreLeftOutNotScaled) {
   for (auto [w, h] : {std::pair{640, 960}, std::pair{64, 96}}) {
     Shot shot = frame(w, h);
     EXPECT_EQ(shot.atDesign({320, 480}), Rgb::of(kBlack));
-    EXPECT_GT(shot.atDesign({100, 100}).r, 200);
-  }  // a quad of a sane size beside them still shows
+    EXPECT_GT(shot.atDesign({100, 100}).r, 200);  // a quad of a sane size still shows
+  }
 }
+
+// --- cheaper copies ---
+
+// A rounded box on a clear ground, as a picture file: opaque rows between partly clear ones.
+void writeRoundedBox(const std::string& path, int w, int h) {
+  SDL_Surface* s = paintGreybox(w, h, 0x80c0e0, "", nullptr);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(IMG_SavePNG(s, path.c_str()), 0) << IMG_GetError();
+  SDL_FreeSurface(s);
+}
+
+struct CopyCase {
+  const char* name;
+  const char* image;
+  Vec2 at;  // bottom-left corner, in design points
+  float scale = 1;
+  int opacity = 255;
+};
+
+// The frame SDL alone draws when it blends the picture onto black at the sprite's place.
+Shot blendedBySdl(Renderer& r, Texture& picture, const Sprite& s, uint8_t alpha) {
+  Rect box = s.worldBoundingBox();
+  SDL_FRect dst{box.minX(), 960 - box.maxY(), box.size.width, box.size.height};
+  SDL_Texture* t = picture.forRenderer(r.sdl());
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureColorMod(t, 255, 255, 255);
+  SDL_SetTextureAlphaMod(t, alpha);
+  SDL_SetRenderDrawColor(r.sdl(), 0, 0, 0, 255);
+  SDL_RenderClear(r.sdl());
+  SDL_RenderCopyF(r.sdl(), t, nullptr, &dst);
+  return Shot(r);
+}
+
+// Opaque rows copied instead of blended, opaque pictures copied whole, and the clear left out
+// under a picture that covers the frame: the frame is the one SDL blends, to the last bit.
+TEST_F(RenderTest, CheaperCopiesDrawWhatBlendingDraws) {
+  writeRoundedBox(dir_ + "screen.png", 640, 960);
+  writeRoundedBox(dir_ + "panel.png", 200, 100);
+  const CopyCase cases[] = {
+      {"rounded picture over the whole frame", "screen.png", {0, 0}},
+      {"rounded picture between whole pixels", "panel.png", {100.5f, 300.25f}},
+      {"rounded picture across the top edge", "panel.png", {40.75f, 900.5f}},
+      {"rounded picture half faded", "panel.png", {100, 300}, 1, 128},
+      {"opaque picture scaled", "quadrants.png", {50.5f, 60.25f}, 3.25f},
+      {"opaque picture scaled over the whole frame", "quadrants.png", {-8, -8}, 32},
+  };
+  auto r = Renderer::createSoftware(640, 960);
+  for (const CopyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    scene_ = Scene::create();
+    RefPtr<Sprite> s = add(c.image, c.at);
+    s->setAnchor({0, 0});
+    s->setScale(c.scale);
+    s->setOpacity(c.opacity);
+    r->draw(scene_.get(), 0);
+    Shot drawn(*r);
+    Shot blended = blendedBySdl(*r, *s->texture(), *s, static_cast<uint8_t>(c.opacity));
+    EXPECT_EQ(drawn.pixels(), blended.pixels());
+  }
+}
+
+// A scaled picture with clear parts is stretched first and blended unscaled, the way SDL itself
+// draws one that crosses the target's edge, so that it looks the same on either side of the
+// edge: drawn across it, it is what SDL draws; drawn inside, it differs from SDL's own blend
+// only by that blend's rounding (at most 2 of 255) and matches its part drawn across the edge.
+TEST_F(RenderTest, ScaledPictureLooksTheSameInsideAndAcrossTheEdge) {
+  writeRoundedBox(dir_ + "panel.png", 200, 100);
+  auto r = Renderer::createSoftware(640, 960);
+  auto drawAt = [&](Vec2 at, Shot* bySdl) {
+    scene_ = Scene::create();
+    RefPtr<Sprite> s = add("panel.png", at);
+    s->setAnchor({0, 0});
+    s->setScale(1.25f, 1.5f);
+    r->draw(scene_.get(), 0);
+    Shot drawn(*r);
+    *bySdl = blendedBySdl(*r, *s->texture(), *s, 255);
+    return drawn;
+  };
+  auto mostApart = [](const Shot& a, const Shot& b) {
+    int most = 0;
+    for (size_t i = 0; i < a.pixels().size(); ++i) {
+      Rgb x = Rgb::of(a.pixels()[i]), y = Rgb::of(b.pixels()[i]);
+      most = std::max({most, std::abs(x.r - y.r), std::abs(x.g - y.g), std::abs(x.b - y.b)});
+    }
+    return most;
+  };
+  Shot inSdl(*r), acrossSdl(*r);
+  Shot inside = drawAt({100, 300}, &inSdl), across = drawAt({-30, 300}, &acrossSdl);
+  EXPECT_EQ(mostApart(across, acrossSdl), 0);
+  EXPECT_LE(mostApart(inside, inSdl), 2);
+  int differing = 0;
+  for (int y = 0; y < 960; ++y) {
+    for (int x = 0; x + 130 < 640; ++x)
+      differing += inside.at(x + 130, y) != across.at(x, y);
+  }
+  EXPECT_EQ(differing, 0) << "the part across the edge is shaded like the part inside";
+}
+
+TEST(OpaqueRows, LongestRunOfRowsOpaqueFromEdgeToEdge) {
+  struct Case {
+    const char* name;
+    std::vector<int> opaqueRows;  // of 8 rows of 4 pixels; the others have one clear pixel
+    OpaqueRows expected;
+  };
+  const Case cases[] = {
+      {"all", {0, 1, 2, 3, 4, 5, 6, 7}, {0, 8}},
+      {"none", {}, {0, 0}},
+      {"a band between clear ends", {2, 3, 4, 5}, {2, 6}},
+      {"the longer of two bands", {0, 1, 3, 4, 5, 7}, {3, 6}},
+      {"the first of two equal bands", {1, 2, 5, 6}, {1, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int y = 0; y < 8; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
+      bool opaque = std::find(c.opaqueRows.begin(), c.opaqueRows.end(), y) != c.opaqueRows.end();
+      for (int x = 0; x < 4; ++x)
+        row[x] = x == 2 && !opaque ? 0x80ffffffu : 0xffffffffu;
+    }
+    OpaqueRows found = findOpaqueRows(s);
+    EXPECT_EQ(found.top, c.expected.top);
+    EXPECT_EQ(found.bottom, c.expected.bottom);
+    SDL_FreeSurface(s);
+  }
+  SDL_Surface* rgb = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 24, SDL_PIXELFORMAT_RGB24);
+  EXPECT_EQ(findOpaqueRows(rgb).count(), 0) << "another format is not read";
+  SDL_FreeSurface(rgb);
+}
+
+// --- recording ---
+
+// Every kind of draw: a picture straight, mirrored, turned and skewed, a greybox half faded,
+// flat rectangles straight and turned, a dot, an additive batch, under a veil.
+void buildEveryKindOfDraw(RenderTest& t) {
+  t.add("quadrants.png", {100, 100});
+  t.add("quadrants.png", {200, 100})->setScaleX(-1);
+  t.add("quadrants.png", {300, 100})->setRotation(30);
+  RefPtr<Node> squeezed = Node::create();
+  squeezed->setScale(2, 1);
+  t.scene_->addChild(squeezed.get());
+  t.add("quadrants.png", {200, 300}, squeezed.get())->setRotation(30);
+  t.add("missing/box.png", {320, 600})->setOpacity(128);
+  RefPtr<Painter> shapes = Painter::create([](Renderer& r, const Affine& at, float o) {
+    r.drawRect({60, 40}, kGreen, at * Affine::translation(50, 700), o);
+    r.drawRect({60, 40}, kBlue, at * Affine::translation(200, 700) * Affine::rotation(20), 0.5f);
+    r.drawDot({400, 700}, 30, kRed, at, o);
+    BatchQuad quads[] = {{{500, 800}, 40, 0, 0xff8000ff}, {{520, 810}, 30, 0, 0x00ff8080}};
+    r.drawQuads(nullptr, quads, 2, at, o, true);
+  });
+  t.scene_->addChild(shapes.get());
+}
+
+struct RecordingCase {
+  int width, height;
+  bool stretchOnce = true;
+  friend std::ostream& operator<<(std::ostream& os, const RecordingCase& c) {
+    return os << c.width << "x" << c.height << (c.stretchOnce ? "" : "_eachDraw");
+  }
+};
+
+class RecordingTest : public RenderTest, public ::testing::WithParamInterface<RecordingCase> {};
+
+// Playing the record back with SDL alone gives the renderer's frame to the last bit, even over
+// a spoilt output and a texture whose modulation was changed since.
+TEST_P(RecordingTest, ReplayRedrawsTheFrameExactly) {
+  buildEveryKindOfDraw(*this);
+  auto r = Renderer::createSoftware(GetParam().width, GetParam().height);
+  ASSERT_TRUE(r);
+  r->setStretchOnce(GetParam().stretchOnce);
+  DrawRecording recording;
+  r->draw(scene_.get(), 0);  // uploads and greyboxes; nothing recorded while off
+  EXPECT_TRUE(recording.calls.empty());
+  r->setRecording(&recording);
+  r->draw(scene_.get(), 90);
+  r->setRecording(nullptr);
+  Shot drawn(*r);
+
+  bool copied = false, turned = false, batch = false, triangles = false, fill = false;
+  for (const DrawCall& c : recording.calls) {
+    copied |= c.kind == DrawCall::Copy && !c.turned;
+    turned |= c.kind == DrawCall::Copy && c.turned;
+    batch |= c.kind == DrawCall::Geometry && c.texture && c.blend == SDL_BLENDMODE_ADD;
+    triangles |= c.kind == DrawCall::Geometry && c.texture && c.blend == SDL_BLENDMODE_BLEND;
+    fill |= c.kind == DrawCall::Fill;
+  }
+  EXPECT_TRUE(copied && turned && batch && triangles && fill);
+  bool stretched = GetParam().width != 640 && GetParam().stretchOnce;
+  EXPECT_EQ(std::count_if(recording.calls.begin(), recording.calls.end(),
+                          [](const DrawCall& c) { return c.kind == DrawCall::Target; }),
+            stretched ? 2 : 0);
+
+  SDL_SetRenderDrawColor(r->sdl(), 200, 10, 10, 255);
+  SDL_RenderClear(r->sdl());
+  SDL_Texture* picture = TextureCache::instance().get("quadrants.png")->forRenderer(r->sdl());
+  SDL_SetTextureColorMod(picture, 10, 20, 30);
+  SDL_SetTextureAlphaMod(picture, 40);
+  replay(r->sdl(), recording);
+  Shot replayed(*r);
+  EXPECT_EQ(replayed.pixels(), drawn.pixels());
+}
+
+INSTANTIATE_TEST_SUITE_P(OutputSizes, RecordingTest,
+                         ::testing::Values(RecordingCase{640, 960}, RecordingCase{480, 720},
+                                           RecordingCase{480, 720, false}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.width) + "x" +
+                                  std::to_string(info.param.height) +
+                                  (info.param.stretchOnce ? "" : "_eachDraw");
+                         });
 
 // --- lifetime ---
 

@@ -42,6 +42,8 @@ class TempContent {
     std::ofstream(path) << text;
   }
 
+  const std::string& dir() const { return dir_; }
+
   std::vector<std::string> lines;  // log lines since construction
 
  private:

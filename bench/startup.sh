@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Start-up as the player meets it: from process start to the first frame shown, and to the
+# main menu's first frame, in the window host under a virtual X server and in the headless host,
+# each against SDL alone showing one frame the same way (sdl_first_frame). The window waits out
+# the game time the screens before the menu spend on purpose (the gate and the splash): that
+# is taken out of its menu figure. The headless host runs its frames back to back and waits for
+# nothing, so its menu figure is all work. Medians of RUNS runs.
+#
+#   bench/startup.sh [BUILD_DIR]        (default: build; RUNS=7)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=${1:-$here/../build}
+bin=$build/atelier
+raw=$build/bench/sdl_first_frame
+runs=${RUNS:-7}
+work=$(mktemp -d)
+xvfb=
+trap '[[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
+
+median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+# The number before " ms after start" on the line containing $1.
+ms() { grep -F "$1" | head -1 | sed -E 's/.* ([0-9.]+) ms after start.*/\1/'; }
+# The game time on the main menu's line, in ms.
+waited() { grep -F "first frame of the main menu" | head -1 | sed -E 's/.*at ([0-9.]+) s of game time.*/\1/' | awk '{print $1 * 1000}'; }
+
+echo "wait 4.5" >"$work/menu.scn"
+
+# One host: prints "first_ms menu_ms waited_ms" for each run.
+measure() {  # measure LOGNAME FIRST_TEXT -- command...
+  local name=$1 first=$2
+  shift 3
+  for _ in $(seq "$runs"); do
+    "$@" >"$work/$name.log" 2>&1 || true
+    echo "$(ms "$first" <"$work/$name.log") $(ms "first frame of the main menu" <"$work/$name.log") $(waited <"$work/$name.log")"
+  done
+}
+
+report() {  # report LABEL FILE RAW_FILE PACED (1: the host waits out game time)
+  local f m w r
+  f=$(awk '{print $1}' "$2" | median)
+  m=$(awk -v paced="$4" '{print paced ? $2 - $3 : $2}' "$2" | median)
+  w=$(awk '{print $3}' "$2" | median)
+  r=$(median <"$3")
+  printf "%-22s %10.1f %10.1f %8.2fx %10.0f %12.1f %8.2fx\n" "$1" "$f" "$r" \
+    "$(awk "BEGIN{print $f / $r}")" "$w" "$m" "$(awk "BEGIN{print $m / $r}")"
+}
+
+measure headless "first frame run" -- "$bin" --headless --scenario "$work/menu.scn" --data "$work/d1" >"$work/headless"
+measure drawn "first frame drawn" -- "$bin" --headless --draw-every-frame --scenario "$work/menu.scn" --data "$work/d2" >"$work/drawn"
+for _ in $(seq "$runs"); do "$raw" headless | ms "first frame drawn"; done >"$work/raw_headless"
+
+window=
+if command -v Xvfb >/dev/null; then
+  for n in $(seq 90 130); do
+    [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
+    display=":$n"
+    break
+  done
+  Xvfb "$display" -screen 0 640x960x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb=$!
+  for _ in $(seq 50); do
+    [[ -e /tmp/.X11-unix/X${display#:} ]] && break
+    sleep 0.1
+  done
+  export DISPLAY=$display SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+  measure window "first frame presented" -- "$bin" --scenario "$work/menu.scn" --data "$work/d3" >"$work/window"
+  for _ in $(seq "$runs"); do "$raw" window | ms "first frame presented"; done >"$work/raw_window"
+  window=yes
+fi
+
+printf "%-22s %10s %10s %9s %10s %12s %9s\n" "host" "first_ms" "sdl_ms" "ratio" "game_ms" "menu_ms" "ratio"
+[[ -n $window ]] && report "window (Xvfb)" "$work/window" "$work/raw_window" 1
+report "headless" "$work/headless" "$work/raw_headless" 0
+report "headless, every frame" "$work/drawn" "$work/raw_headless" 0
+[[ -z $window ]] && echo "(no Xvfb: the window host was not measured)"
+echo "medians of $runs runs. first_ms: process start to the first frame; sdl_ms: SDL alone, the"
+echo "same way; game_ms: the game time at the main menu's first frame; menu_ms: process start to"
+echo "that frame, less game_ms for the window, which waits it out; ratios against sdl_ms."
