@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "engine/director.h"
 #include "engine/greybox.h"
@@ -35,6 +36,10 @@ SDL_Color toColor(uint32_t rgb, uint8_t alpha) {
 // Design points (origin bottom left, y up) to pixels of the design-size frame (y down).
 const Affine kDesignToPixels{1, 0, 0, -1, 0, static_cast<float>(kDesignH)};
 
+// Where drawing is left to SDL as it stands: the frame and as much again on every side. A
+// picture reaching further is cut to this first (see clipQuad).
+const Rect kDrawBounds{{-kDesignW, -kDesignH}, {3.0f * kDesignW, 3.0f * kDesignH}};
+
 int greyboxSide(float points) {
   return std::clamp(static_cast<int>(std::lround(points)), 1, kMaxGreyboxSide);
 }
@@ -48,6 +53,46 @@ void drawTriangles(SDL_Renderer* sdl, SDL_Texture* texture, const QuadPlacement&
   for (int i = 0; i < 4; ++i)
     v[i] = {{q.corners[i].x, q.corners[i].y}, c, {kU[i], kV[i]}};
   SDL_RenderGeometry(sdl, texture, v, 4, kIndices, 6);
+}
+
+// The part of a turned or warped quad inside kDrawBounds, as triangles fanned out from its
+// centre. Not two triangles over a rectangle: SDL's software renderer copies those as a
+// rectangle of whole texels. A picture showing less than a texel across the part is left out:
+// the software renderer's triangles cannot sample that finely (it reads past the picture).
+void drawClipped(SDL_Renderer* sdl, SDL_Texture* texture, const QuadPlacement& q, SDL_Color c) {
+  std::vector<QuadVertex> poly = clipQuad(q, kDrawBounds);
+  if (poly.empty()) return;
+  int w = 1, h = 1;
+  if (texture && SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0) return;
+  Vec2 low = poly[0].uv, high = poly[0].uv, centreAt, centreUv;
+  for (const QuadVertex& p : poly) {
+    low = {std::min(low.x, p.uv.x), std::min(low.y, p.uv.y)};
+    high = {std::max(high.x, p.uv.x), std::max(high.y, p.uv.y)};
+    centreAt = centreAt + p.at * (1.0f / poly.size());
+    centreUv = centreUv + p.uv * (1.0f / poly.size());
+  }
+  if (texture && ((high.x - low.x) * w < 1 || (high.y - low.y) * h < 1)) return;
+  std::vector<SDL_Vertex> v = {{{centreAt.x, centreAt.y}, c, {centreUv.x, centreUv.y}}};
+  for (const QuadVertex& p : poly)
+    v.push_back({{p.at.x, p.at.y}, c, {p.uv.x, p.uv.y}});
+  std::vector<int> indices;
+  int n = static_cast<int>(poly.size());
+  for (int i = 1; i <= n; ++i)
+    indices.insert(indices.end(), {0, i, i % n + 1});
+  SDL_RenderGeometry(sdl, texture, v.data(), static_cast<int>(v.size()), indices.data(),
+                     static_cast<int>(indices.size()));
+}
+
+// The part of a straight quad inside kDrawBounds, as copies of whole texels.
+void drawCut(SDL_Renderer* sdl, SDL_Texture* texture, const QuadPlacement& q) {
+  int w = 0, h = 0;
+  if (SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0) return;
+  int flip = (q.flipX ? SDL_FLIP_HORIZONTAL : 0) | (q.flipY ? SDL_FLIP_VERTICAL : 0);
+  for (const TexelCopy& piece : cutStraight(q, w, h, kDrawBounds)) {
+    SDL_Rect src{piece.sx, piece.sy, piece.sw, piece.sh};
+    SDL_FRect dst{piece.x, piece.y, piece.w, piece.h};
+    SDL_RenderCopyExF(sdl, texture, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+  }
 }
 
 SDL_Surface* paintDot() {
@@ -201,9 +246,12 @@ void Renderer::drawImage(SDL_Texture* texture, Size size, const Affine& toDesign
   QuadPlacement q = placeQuad(kDesignToPixels * toDesign, size);
   SDL_Color c = toColor(tint, alpha);
   if (q.kind == QuadPlacement::Empty) return;
+  bool within = quadWithin(q, kDrawBounds);
+  if (q.kind != QuadPlacement::Straight && !within) return drawClipped(sdl_, texture, q, c);
   if (q.kind == QuadPlacement::Warped) return drawTriangles(sdl_, texture, q, c);
   SDL_SetTextureAlphaMod(texture, alpha);
   SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+  if (!within) return drawCut(sdl_, texture, q);
   SDL_FRect dst{q.x, q.y, q.w, q.h};
   int flip = (q.flipX ? SDL_FLIP_HORIZONTAL : 0) | (q.flipY ? SDL_FLIP_VERTICAL : 0);
   if (q.kind == QuadPlacement::Straight && flip == 0) {
@@ -233,6 +281,7 @@ void Renderer::drawRect(Size size, uint32_t rgb, const Affine& toDesign, float o
   SDL_Color c = toColor(rgb, alpha);
   SDL_SetRenderDrawBlendMode(sdl_, alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(sdl_, c.r, c.g, c.b, c.a);
+  if (!quadWithin(q, kDrawBounds)) return drawClipped(sdl_, nullptr, q, c);
   if (q.kind != QuadPlacement::Straight) return drawTriangles(sdl_, nullptr, q, c);
   SDL_FRect dst{q.x, q.y, q.w, q.h};
   SDL_RenderFillRectF(sdl_, &dst);
@@ -252,12 +301,17 @@ void Renderer::drawQuads(Texture* texture, const BatchQuad* quads, size_t count,
   vertices_.clear();
   indices_.clear();
   Affine toPixels = kDesignToPixels * toDesign;
+  oversized_.clear();
   for (size_t i = 0; i < count; ++i)
     addQuad(quads[i], toPixels, opacity, texture != nullptr);
-  if (vertices_.empty()) return;
+  if (vertices_.empty() && oversized_.empty()) return;
   SDL_SetTextureBlendMode(image, additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
-  SDL_RenderGeometry(sdl_, image, vertices_.data(), static_cast<int>(vertices_.size()),
-                     indices_.data(), static_cast<int>(indices_.size()));
+  if (!vertices_.empty()) {
+    SDL_RenderGeometry(sdl_, image, vertices_.data(), static_cast<int>(vertices_.size()),
+                       indices_.data(), static_cast<int>(indices_.size()));
+  }
+  for (const auto& [quad, rgba] : oversized_)
+    drawClipped(sdl_, image, quad, toColor(rgba >> 8, static_cast<uint8_t>(rgba)));
   SDL_SetTextureBlendMode(image, SDL_BLENDMODE_BLEND);  // shared with sprites and drawDot
 }
 
@@ -277,6 +331,13 @@ void Renderer::addQuad(const BatchQuad& q, const Affine& toPixels, float opacity
   SDL_Color color = toColor(q.rgba >> 8, alpha);
   int first = static_cast<int>(vertices_.size());
   Vec2 corners[4] = {c - r + u, c + r + u, c + r - u, c - r - u};
+  QuadPlacement placed;
+  placed.kind = QuadPlacement::Warped;
+  std::copy(std::begin(corners), std::end(corners), placed.corners);
+  if (!quadWithin(placed, kDrawBounds)) {
+    oversized_.push_back({placed, (q.rgba & 0xffffff00) | alpha});
+    return;
+  }
   static constexpr float kU[4] = {0, 1, 1, 0}, kV[4] = {0, 0, 1, 1};
   for (int k = 0; k < 4; ++k)
     vertices_.push_back({{corners[k].x, corners[k].y}, color, {kU[k], kV[k]}});

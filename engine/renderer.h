@@ -6,9 +6,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/geometry.h"
+#include "engine/quad.h"
 
 struct SDL_Renderer;
 struct SDL_Surface;
@@ -102,6 +104,7 @@ class Renderer {
   std::vector<Item> items_;           // reused from frame to frame
   std::vector<SDL_Vertex> vertices_;  // drawQuads' buffers, reused likewise
   std::vector<int> indices_;
+  std::vector<std::pair<QuadPlacement, uint32_t>> oversized_;  // and its quads cut apart, RGBA
 };
 
 }  // namespace engine

@@ -232,6 +232,59 @@ INSTANTIATE_TEST_SUITE_P(OutputSizes, PlacementTest,
                            return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
                          });
 
+// Pictures stretched far past the frame (a screen squeezed for an impossible banner height) show
+// the part on screen, without SDL's software renderer painting all of the rest first.
+TEST_F(RenderTest, PictureStretchedFarPastTheFrameShowsThePartOnScreen) {
+  struct Case {
+    const char* name;
+    Vec2 at, anchor;
+    float rotation, scaleX, scaleY;
+    Vec2 red, green, blue, white;  // a point of each quadrant, in the picture's own space
+  } cases[] = {
+      {"up from the bottom edge", {0, 0}, {0, 0}, 0, 20, 2e6f, {}, {}, {8, 1e-4f}, {24, 1e-4f}},
+      {"down from the top edge", {0, 960}, {0, 1}, 0, 20, 2e6f, {8, 32}, {24, 32}, {}, {}},
+      {"upside down", {0, 960}, {0, 0}, 0, 20, -2e6f, {}, {}, {8, 1e-4f}, {24, 1e-4f}},
+      {"mirrored, far across", {3.2e7f + 320, 0}, {0, 0}, 0, -1e6f, 40, {}, {31.9999f, 20}, {}, {}},
+      {"turned", {320, 480}, {0.5f, 0.5f}, 30, 300, 300, {15, 17}, {17, 17}, {15, 15}, {17, 15}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    scene_ = Scene::create();
+    RefPtr<Sprite> s = add("quadrants.png", c.at);
+    s->setAnchor(c.anchor);
+    s->setRotation(c.rotation);
+    s->setScale(c.scaleX, c.scaleY);
+    Shot shot = frame();
+    const std::pair<Vec2, uint32_t> probes[] = {
+        {c.red, kRed}, {c.green, kGreen}, {c.blue, kBlue}, {c.white, kWhite}};
+    for (auto [local, rgb] : probes) {
+      if (local == Vec2{}) continue;
+      EXPECT_EQ(shot.atDesign(s->toWorldSpace(local)), Rgb::of(rgb))
+          << "at " << local.x << "," << local.y;
+    }
+  }
+  // A particle's dot likewise: the screen shows its solid middle. Stretched so far that the
+  // screen shows less than one texel of it, it is left out, as are turned pictures: the software
+  // renderer's triangles cannot sample that finely.
+  for (auto [scale, rgb] : {std::pair{500.0f, kRed}, std::pair{2e6f, kBlack}}) {
+    SCOPED_TRACE(scale);
+    scene_ = Scene::create();
+    RefPtr<Painter> dot = Painter::create([](Renderer& r, const Affine& toDesign, float opacity) {
+      BatchQuad quad{{0, 0}, 10, 0, 0xff0000ff};
+      r.drawQuads(nullptr, &quad, 1, toDesign, opacity, false);
+    });
+    dot->setPosition(320, 480);
+    dot->setScale(scale);
+    scene_->addChild(dot.get());
+    EXPECT_EQ(frame().atDesign({320, 480}), Rgb::of(rgb));
+  }
+  scene_ = Scene::create();
+  RefPtr<Sprite> s = add("quadrants.png", {320, 480});
+  s->setRotation(30);
+  s->setScale(2e6f, 20);
+  EXPECT_EQ(frame().atDesign({320, 480}), Rgb::of(kBlack));
+}
+
 // --- opacity, order, visibility, veil ---
 
 TEST_F(RenderTest, OpacityMultipliesDownTheTree) {
