@@ -21,6 +21,8 @@ class EventLog {
   bool writeTo(const std::string& path);
   void record(const engine::Observation& o, unsigned long frame, double time);
   const std::vector<LoggedEvent>& events() const { return events_; }
+  // Drops the events kept so far (the file, if any, still has them).
+  void forget() { events_.clear(); }
 
  private:
   std::vector<LoggedEvent> events_;

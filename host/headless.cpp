@@ -22,19 +22,41 @@ int runHeadless(const Options& o) {
   director.setFrameSize(o.width, o.height);
   director.setRenderer(renderer.get());
   director.setDrawEveryFrame(o.drawEveryFrame);
+  std::FILE* replay = nullptr;
+  if (!o.monkeyLog.empty()) {
+    replay = std::fopen(o.monkeyLog.c_str(), "w");
+    if (!replay) {
+      std::fprintf(stderr, "atelier: cannot write %s\n", o.monkeyLog.c_str());
+      return kScenarioError;
+    }
+    std::fprintf(replay,
+                 "# what %s played; replay with\n#   atelier --headless --seed %lu --size %dx%d",
+                 o.scenario.c_str(), o.seed, o.width, o.height);
+    if (o.bannerHeight >= 0) std::fprintf(replay, " --banner-height %d", o.bannerHeight);
+    std::fprintf(replay, " --scenario %s\n", o.monkeyLog.c_str());
+    std::fflush(replay);
+  }
   int result = kScenarioError;
   {
     Session session(o, true, o.bannerHeight);
     renderer->setOverlay([&session](engine::Renderer& r) { session.platform().drawOverlay(r); });
     if (session.ok() && session.launch()) {
       director.mainLoop(director.frameInterval());  // the first frame shows the first scene
-      Runner runner(script, {renderer.get(), o.shots, &session.events(), nullptr, nullptr});
+      RunnerSetup setup;
+      setup.renderer = renderer.get();
+      setup.shotsDir = o.shots;
+      setup.events = &session.events();
+      setup.restart = [&session] { return session.relaunch(); };
+      setup.replay = replay;
+      setup.seed = o.seed;
+      Runner runner(script, std::move(setup));
       result = runner.run();
     }
   }
   renderer->setOverlay(nullptr);
   director.setRenderer(nullptr);
   director.setDrawEveryFrame(true);
+  if (replay) std::fclose(replay);
   return result;
 }
 

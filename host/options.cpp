@@ -10,7 +10,8 @@ const char* usage() {
          "               [--banner-height N] [--view FILE [--play ANIM]]\n"
          "       atelier --headless --scenario FILE [--events FILE] [--shots DIR] [--data DIR]\n"
          "               [--seed N] [--size WxH] [--banner-height N] [--assets DIR]\n"
-         "               [--view FILE [--play ANIM]] [--draw-every-frame]\n";
+         "               [--view FILE [--play ANIM]] [--draw-every-frame]\n"
+         "               [--monkey-log FILE]\n";
 }
 
 namespace {
@@ -58,6 +59,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
       o.play = value;
     else if (flag == "--assets")
       o.assets = value;
+    else if (flag == "--monkey-log")
+      o.monkeyLog = value;
     else if (flag == "--seed")
       ok = number(value, o.seed);
     else if (flag == "--size")

@@ -19,6 +19,7 @@ struct Options {
   std::string play;             // --play ANIM: with --view, play this animation
   std::string assets;           // --assets DIR: the content root
   bool drawEveryFrame = false;  // --draw-every-frame: headless draws frames nobody captures too
+  std::string monkeyLog;        // --monkey-log FILE: every command played, as a scenario
 };
 
 const char* usage();
