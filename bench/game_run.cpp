@@ -71,7 +71,11 @@ void GameRun::runFrame() {
 bool GameRun::play(const scenario::Scenario& script, const std::function<void()>& frame,
                    std::string* message) {
   if (!ok_) return false;
-  host::Runner runner(script, {renderer_.get(), "", &session_->events(), frame, nullptr});
+  host::RunnerSetup setup;
+  setup.renderer = renderer_.get();
+  setup.events = &session_->events();
+  setup.frame = frame;
+  host::Runner runner(script, std::move(setup));
   bool passed = runner.run() == host::kPassed;
   if (message) *message = runner.message();
   return passed;

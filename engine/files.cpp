@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -33,7 +34,11 @@ void Files::setRoot(std::string root) {
 }
 
 void Files::addSearchPath(const std::string& path) {
-  paths_.push_back(withSlash(path));
+  // A path already searched would change no lookup, only slow them all: a game launched again
+  // in the same process adds its paths again.
+  std::string dir = withSlash(path);
+  if (std::find(paths_.begin(), paths_.end(), dir) != paths_.end()) return;
+  paths_.push_back(std::move(dir));
   found_.clear();
 }
 

@@ -14,6 +14,7 @@ class Files {
 
   void setRoot(std::string root);
   const std::string& root() const { return root_; }
+  // Searched in the order added, after the root; a path already in the list is not added again.
   void addSearchPath(const std::string& path);
   void clearSearchPaths();
   const std::vector<std::string>& searchPaths() const { return paths_; }

@@ -25,6 +25,8 @@ class EventLog {
   void keepInMemory(bool on) { keep_ = on; }
   void record(const engine::Observation& o, unsigned long frame, double time);
   const std::vector<LoggedEvent>& events() const { return events_; }
+  // Drops the events kept so far (the file, if any, still has them).
+  void forget() { events_.clear(); }
 
  private:
   std::vector<LoggedEvent> events_;

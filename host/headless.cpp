@@ -24,6 +24,20 @@ int runHeadless(const Options& o) {
   director.setFrameSize(o.width, o.height);
   director.setRenderer(renderer.get());
   director.setDrawEveryFrame(o.drawEveryFrame);
+  std::FILE* replay = nullptr;
+  if (!o.monkeyLog.empty()) {
+    replay = std::fopen(o.monkeyLog.c_str(), "w");
+    if (!replay) {
+      std::fprintf(stderr, "atelier: cannot write %s\n", o.monkeyLog.c_str());
+      return kScenarioError;
+    }
+    std::fprintf(replay,
+                 "# what %s played; replay with\n#   atelier --headless --seed %lu --size %dx%d",
+                 o.scenario.c_str(), o.seed, o.width, o.height);
+    if (o.bannerHeight >= 0) std::fprintf(replay, " --banner-height %d", o.bannerHeight);
+    std::fprintf(replay, " --scenario %s\n", o.monkeyLog.c_str());
+    std::fflush(replay);
+  }
   int result = kScenarioError;
   StartupLog startup("headless", o.drawEveryFrame ? "drawn" : "run");
   {
@@ -33,12 +47,19 @@ int runHeadless(const Options& o) {
       director.mainLoop(director.frameInterval());  // the first frame shows the first scene
       startup.frameShown();
       FrameClock clock(o.networkTime);
+      RunnerSetup setup;
+      setup.renderer = renderer.get();
+      setup.shotsDir = o.shots;
+      setup.events = &session.events();
       // The runner's own step, with the start-up watch after it.
-      auto frame = [&] {
+      setup.frame = [&] {
         clock.frame(director.frameInterval());
         startup.frameShown();
       };
-      Runner runner(script, {renderer.get(), o.shots, &session.events(), frame, nullptr});
+      setup.restart = [&session] { return session.relaunch(); };
+      setup.replay = replay;
+      setup.seed = o.seed;
+      Runner runner(script, std::move(setup));
       result = runner.run();
       if (o.frameTimes) std::printf("%s\n", clock.summary().c_str());
     }
@@ -47,6 +68,7 @@ int runHeadless(const Options& o) {
   renderer->setOverlay(nullptr);
   director.setRenderer(nullptr);
   director.setDrawEveryFrame(true);
+  if (replay) std::fclose(replay);
   return result;
 }
 

@@ -11,7 +11,7 @@ const char* usage() {
          "       atelier --headless --scenario FILE [--events FILE] [--shots DIR] [--data DIR]\n"
          "               [--seed N] [--size WxH] [--banner-height N] [--assets DIR]\n"
          "               [--view FILE [--play ANIM]] [--draw-every-frame] [--network-time]\n"
-         "               [--frame-times]\n";
+         "               [--frame-times] [--monkey-log FILE]\n";
 }
 
 namespace {
@@ -63,6 +63,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
       o.play = value;
     else if (flag == "--assets")
       o.assets = value;
+    else if (flag == "--monkey-log")
+      o.monkeyLog = value;
     else if (flag == "--seed")
       ok = number(value, o.seed);
     else if (flag == "--size")

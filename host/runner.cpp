@@ -1,5 +1,6 @@
 #include "host/runner.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -9,6 +10,9 @@
 #include "engine/platform.h"
 #include "engine/renderer.h"
 #include "engine/settings.h"
+#include "game/scenes/levels/Levels.h"
+#include "host/monkey.h"
+#include "host/soak_report.h"
 
 namespace host {
 
@@ -47,6 +51,43 @@ bool matches(const Command& c, const LoggedEvent& e) {
   }
 }
 
+double msSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+// Visible, and where a finger can touch it: panels that slide away stay visible off-screen.
+bool shows(const engine::Node* n) {
+  if (!n || !n->isVisibleInTree()) return false;
+  Vec2 at = n->worldBoundingBox().center();
+  return at.x >= 0 && at.x <= scenario::kDesignWidth && at.y >= 0 &&
+         at.y <= scenario::kDesignHeight;
+}
+
+std::string runningScreen() {
+  engine::Scene* s = Director::instance().runningScene();
+  return s ? s->screenName() : "no scene";
+}
+
+// Lines that only check or mark, which the monkey's way back leaves out.
+bool checksOnly(Verb v) {
+  switch (v) {
+    case Verb::Shot:
+    case Verb::Route:
+    case Verb::Monkey:
+    case Verb::ExpectScene:
+    case Verb::ExpectEvent:
+    case Verb::RefuteEvent:
+    case Verb::ExpectSetting:
+    case Verb::ExpectVisible:
+    case Verb::ExpectHidden:
+    case Verb::ExpectOpacity:
+      return true;
+    default:
+      return false;
+  }
+}
+
 std::string expectedText(const Command& c) {
   std::string what = std::string(kindOf(c.event));
   if (c.event == Event::Exit) return what + " " + std::to_string(c.count);
@@ -59,13 +100,20 @@ Runner::Runner(const scenario::Scenario& script, RunnerSetup setup)
   if (!setup_.frame) setup_.frame = [] { Director::instance().mainLoop(kStep); };
 }
 
+Runner::~Runner() = default;
+
 RunResult Runner::run() {
-  for (const Command& c : script_.commands) {
-    if (isClosed() || !step(c)) break;
-    // Frames that other commands ran count as waited: the next wait starts from there.
-    if (c.verb != Verb::Wait) target_ = std::max(target_, clock_);
+  for (index_ = 0; index_ < script_.commands.size(); ++index_) {
+    if (isClosed() || !play(script_.commands[index_])) break;
   }
   return result_;
+}
+
+bool Runner::play(const Command& c) {
+  bool ok = step(c);
+  // Frames that other commands ran count as waited: the next wait starts from there.
+  if (c.verb != Verb::Wait) target_ = std::max(target_, clock_);
+  return ok;
 }
 
 bool Runner::isClosed() const {
@@ -73,8 +121,37 @@ bool Runner::isClosed() const {
 }
 
 void Runner::frame() {
-  setup_.frame();
+  if (report_) {
+    std::string screen = runningScreen();
+    auto start = std::chrono::steady_clock::now();
+    setup_.frame();
+    report_->frame(screen, msSince(start));
+  } else {
+    setup_.frame();
+  }
   clock_ += kStep;
+}
+
+void Runner::draw() {
+  auto start = std::chrono::steady_clock::now();
+  Director::instance().render();
+  if (setup_.renderer) setup_.renderer->present();  // what the player sees, the banner included
+  if (report_) report_->addToLastFrame(msSince(start));
+}
+
+void Runner::record(const Command& resolved) {
+  if (!setup_.replay || checksOnly(resolved.verb)) return;
+  // A shot draws; the replay draws without writing a file.
+  Command line = resolved;
+  if (line.verb == Verb::Shot) line.verb = Verb::Draw;
+  std::fprintf(setup_.replay, "%s\n", scenario::format(line).c_str());
+  std::fflush(setup_.replay);
+}
+
+bool Runner::restart(const Command& c) {
+  if (!setup_.restart) return error(c, "this host cannot restart the game");
+  fingers_.clear();
+  return setup_.restart() || error(c, "the game did not start again");
 }
 
 void Runner::waitSeconds(double s) {
@@ -94,12 +171,12 @@ bool Runner::fail(const Command& c, const std::string& expected, const std::stri
 
 bool Runner::error(const Command& c, const std::string& what) {
   message_ = script_.file + ":" + std::to_string(c.line) + ": " + what;
-  std::fprintf(stderr, "%s\n", message_.c_str());
+  if (!quiet_) std::fprintf(stderr, "%s\n", message_.c_str());
   result_ = kScenarioError;
   return false;
 }
 
-engine::Node* Runner::node(const Command&, const scenario::Target& t) {
+engine::Node* Runner::node(const Command&, const scenario::Target& t) const {
   engine::Scene* scene = Director::instance().runningScene();
   if (!scene || t.path.empty()) return nullptr;
   engine::Node* n =
@@ -141,29 +218,49 @@ bool Runner::step(const Command& c) {
   const int began = static_cast<int>(TouchPhase::Began),
             moved = static_cast<int>(TouchPhase::Moved);
   const int ended = static_cast<int>(TouchPhase::Ended);
+  // Targets are found before anything is played, and the line is recorded with their points
+  // before its first frame runs.
   Vec2 a, b;
+  Command resolved = c;
+  switch (c.verb) {
+    case Verb::MoveTo:
+      if (!needDown(c, c.finger) || !point(c, c.a, b)) return false;
+      resolved.a = {{}, b};
+      break;
+    case Verb::Drag:
+      if (!point(c, c.a, a) || !point(c, c.b, b)) return false;
+      resolved.a = {{}, a};
+      resolved.b = {{}, b};
+      break;
+    case Verb::Tap:
+    case Verb::Press:
+    case Verb::Rub:
+      if (!point(c, c.a, a)) return false;
+      resolved.a = {{}, a};
+      break;
+    case Verb::Release:
+    case Verb::Cancel:
+      if (!needDown(c, c.finger)) return false;
+      break;
+    default:
+      break;
+  }
+  record(resolved);
   switch (c.verb) {
     case Verb::Wait:
       waitSeconds(c.seconds);
       return true;
     case Verb::Tap:
-      if (!point(c, c.a, a)) return false;
       touch(began, c.finger, a);
       touch(ended, c.finger, a);
       return true;
     case Verb::Press:
-      if (!point(c, c.a, a)) return false;
       touch(began, c.finger, a);
       return true;
     case Verb::MoveTo:
     case Verb::Drag: {
       int finger = c.verb == Verb::Drag ? 0 : c.finger;
-      if (c.verb == Verb::Drag) {
-        if (!point(c, c.a, a) || !point(c, c.b, b)) return false;
-        touch(began, finger, a);
-      } else {
-        if (!needDown(c, finger) || !point(c, c.a, b)) return false;
-      }
+      if (c.verb == Verb::Drag) touch(began, finger, a);
       Vec2 from = fingers_[finger].at;
       for (int i = 1; i <= c.count; ++i)
         touch(moved, finger, from + (b - from) * (float(i) / c.count));
@@ -171,14 +268,12 @@ bool Runner::step(const Command& c) {
       return true;
     }
     case Verb::Rub:
-      if (!point(c, c.a, a)) return false;
       if (!fingers_[c.finger].down) touch(began, c.finger, a);
       for (int i = 0; i < c.count; ++i)
         touch(moved, c.finger, a + Vec2{i % 2 ? -4.0f : 4.0f, 0});
       return true;
     case Verb::Release:
     case Verb::Cancel:
-      if (!needDown(c, c.finger)) return false;
       touch(c.verb == Verb::Release ? ended : static_cast<int>(TouchPhase::Cancelled), c.finger,
             fingers_[c.finger].at);
       return true;
@@ -218,18 +313,166 @@ bool Runner::step(const Command& c) {
                              : setup_.shotsDir + "/" + c.text;
       std::string why = "no renderer";
       if (!setup_.renderer) return error(c, "cannot write " + path + ": " + why);
-      Director::instance().render();
-      setup_.renderer->present();  // what the player sees, the platform's banner included
+      draw();
       if (!setup_.renderer->savePng(path, &why))
         return error(c, "cannot write " + path + ": " + why);
       return true;
     }
+    case Verb::Draw:
+      draw();
+      return true;
+    case Verb::Restart:
+      return restart(c);
+    case Verb::Route:
+      if (!c.a.path.empty()) {
+        waysBack_.push_back(c.a);
+      } else {
+        routed_ = true;
+        route_ = index_;
+        routeScreen_ = runningScreen();
+      }
+      return true;
+    case Verb::Monkey:
+      return monkey(c);
     case Verb::ExpectEvent:
     case Verb::RefuteEvent:
       return event(c);
     default:
       return expectState(c);
   }
+}
+
+// --- the monkey ---
+
+bool Runner::monkey(const Command& c) {
+  if (!monkey_) monkey_ = std::make_unique<Monkey>(setup_.seed);
+  std::string screen = runningScreen();
+  std::string place = c.a.path.empty() ? screen : screen + " " + c.a.text();
+  if (!onTarget(c, screen)) return error(c, "monkey: " + place + " is not on screen");
+  SoakReport report;
+  report_ = &report;
+  bool ok = true;
+  for (int spent = 0; ok && spent < c.count && !isClosed(); ++spent) {
+    if (!onTarget(c, screen) && !bringBack(c, screen, report)) {
+      ok = false;
+      break;
+    }
+    report.gesture(screen);
+    ok = gesture(c, screen);
+    monkey_->outcome(!onTarget(c, screen));
+    report.step(levelStep(Director::instance().runningScene()));
+    // Nothing looks at what happened during the gestures; a long soak would keep it all.
+    if (setup_.events) setup_.events->forget();
+    cursor_ = 0;
+  }
+  report_ = nullptr;
+  report.print(stdout, place);
+  std::fflush(stdout);
+  return ok;
+}
+
+// One gesture of the monkey, played as the lines that record it read back, then a drawing. A
+// gesture that takes the game away from `screen` stops there, lifting its fingers.
+bool Runner::gesture(const Command& c, const std::string& screen) {
+  std::string text;
+  for (const Command& g : monkey_->gesture(*Director::instance().runningScene()))
+    text += scenario::format(g) + "\n";
+  scenario::Scenario lines;
+  std::string why;
+  if (!scenario::parse(script_.file, text + "draw\n", lines, why))
+    return error(c, "monkey: made a line it cannot read back: " + why);
+  for (Command& g : lines.commands) {
+    g.line = c.line;
+    if (g.verb != Verb::Draw && !onTarget(c, screen)) {
+      for (auto& [finger, state] : fingers_) {
+        if (!state.down) continue;
+        g.verb = Verb::Release;
+        g.finger = finger;
+        if (!play(g)) return false;
+      }
+      continue;
+    }
+    if (!play(g)) return false;
+  }
+  return true;
+}
+
+bool Runner::onTarget(const Command& c, const std::string& screen) const {
+  Director& d = Director::instance();
+  if (d.hasEnded() || !d.runningScene() || runningScreen() != screen) return false;
+  if (c.a.path.empty()) return true;
+  return shows(node(c, c.a));
+}
+
+// Waits, in tenths of a second and for at most two seconds, until the screen has changed from
+// `from` (if it is about to) and no fade runs, since a fade takes no input.
+void Runner::settle(const std::string& from) {
+  Command wait;
+  wait.verb = Verb::Wait;
+  wait.seconds = 0.1;
+  for (int i = 0; i < 20; ++i) {
+    bool moved = runningScreen() != from || i >= 5;
+    if (moved && !Director::instance().isFading()) return;
+    play(wait);
+  }
+}
+
+bool Runner::tapWayBack(const Command& c, const std::string& screen) {
+  for (auto way = waysBack_.rbegin(); way != waysBack_.rend(); ++way) {
+    if (!shows(node(c, *way))) continue;
+    Command tap;
+    tap.verb = Verb::Tap;
+    tap.line = c.line;
+    tap.a = *way;
+    std::string from = runningScreen();
+    if (!play(tap)) return false;
+    settle(from);
+    return onTarget(c, screen);
+  }
+  return false;
+}
+
+bool Runner::bringBack(const Command& c, const std::string& screen, SoakReport& report) {
+  settle(screen);
+  if (onTarget(c, screen)) return true;
+  if (!Director::instance().hasEnded() && tapWayBack(c, screen)) {
+    report.broughtBack(SoakReport::kTap);
+    return true;
+  }
+  if (routed_ && route_ < index_ && !Director::instance().hasEnded() &&
+      runningScreen() == routeScreen_) {
+    std::string from = runningScreen();
+    if (replay(route_ + 1, index_) && (settle(from), onTarget(c, screen))) {
+      report.broughtBack(SoakReport::kRoute);
+      return true;
+    }
+  }
+  Command again;
+  again.verb = Verb::Restart;
+  again.line = c.line;
+  if (!play(again)) return false;
+  if (replay(0, index_) && (settle("Policy"), onTarget(c, screen))) {
+    report.broughtBack(SoakReport::kRestart);
+    return true;
+  }
+  return error(c, "monkey: a restart and the lines before this one did not bring " + screen +
+                      " back (" + runningScreen() + " is running)");
+}
+
+// Plays the script's lines in [from, to) that do something; false at the first that cannot be
+// played, which is not reported: the caller tries another way.
+bool Runner::replay(size_t from, size_t to) {
+  quiet_ = true;
+  bool ok = true;
+  for (size_t i = from; ok && i < to; ++i) {
+    if (!checksOnly(script_.commands[i].verb)) ok = play(script_.commands[i]);
+  }
+  quiet_ = false;
+  if (!ok) {
+    result_ = kPassed;
+    message_.clear();
+  }
+  return ok;
 }
 
 bool Runner::event(const Command& c) {

@@ -132,11 +132,20 @@ class LineParser {
       cmd_.verb = Verb::Drag;
       return target(cmd_.a) && target(cmd_.b) && optionalSteps() && end();
     }
-    if (word == "back" || word == "background" || word == "foreground") {
-      cmd_.verb = word == "back"         ? Verb::Back
-                  : word == "background" ? Verb::Background
-                                         : Verb::Foreground;
-      return end();
+    static constexpr std::pair<std::string_view, Verb> kBare[] = {
+        {"back", Verb::Back}, {"background", Verb::Background}, {"foreground", Verb::Foreground},
+        {"draw", Verb::Draw}, {"restart", Verb::Restart},
+    };
+    for (auto [bare, verb] : kBare) {
+      if (word == bare) {
+        cmd_.verb = verb;
+        return end();
+      }
+    }
+    if (word == "monkey") return monkey();
+    if (word == "route") {
+      cmd_.verb = Verb::Route;
+      return optionalPath() && end();
     }
     if (word == "platform") {
       cmd_.verb = Verb::Platform;
@@ -214,6 +223,22 @@ class LineParser {
     if (!readInt(t, cmd_.finger) || cmd_.finger < 0)
       return fail("bad finger id " + quoted(t) + ", want an integer >= 0");
     return true;
+  }
+
+  bool monkey() {
+    cmd_.verb = Verb::Monkey;
+    std::string_view t = in_.token();
+    if (t.empty()) return fail("missing number of gestures");
+    return positive(t, "number of gestures", cmd_.count) && optionalPath() && end();
+  }
+
+  // A node path that may follow, never a point.
+  bool optionalPath() {
+    size_t mark = in_.mark();
+    if (in_.token().empty()) return true;
+    in_.reset(mark);
+    if (!target(cmd_.a)) return false;
+    return !cmd_.a.isPoint() || fail("want a node path, got the point " + cmd_.a.text());
   }
 
   bool set() {
@@ -321,14 +346,19 @@ class LineParser {
   std::string error_;
 };
 
+// The shortest plain decimals that read back as the same number (no exponent, which the parser
+// refuses).
+template <class T>
+std::string decimal(T value) {
+  char buf[400];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+  return ec == std::errc() ? std::string(buf, end) : "0";
+}
+
 }  // namespace
 
 std::string Target::text() const {
-  if (isPoint()) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%g %g", point.x, point.y);
-    return buf;
-  }
+  if (isPoint()) return decimal(point.x) + " " + decimal(point.y);
   std::string s;
   for (const std::string& name : path) {
     if (!s.empty()) s += '/';
@@ -355,6 +385,137 @@ const char* eventName(Event event) {
       return "exit";
   }
   return "?";
+}
+
+std::string format(const Command& c) {
+  std::string s;
+  auto add = [&s](const std::string& word) {
+    if (!s.empty()) s += ' ';
+    s += word;
+  };
+  // An optional trailing value: written when it is not the default, or when a later one is.
+  auto finger = [&] {
+    if (c.finger != 0) add(std::to_string(c.finger));
+  };
+  auto steps = [&](bool needed) {
+    if (needed || c.count != 10) add(std::to_string(c.count));
+  };
+  auto rest = [&](const std::string& text) {
+    if (!text.empty()) add(text);
+  };
+  switch (c.verb) {
+    case Verb::Wait:
+      add("wait");
+      add(decimal(c.seconds));
+      break;
+    case Verb::Tap:
+      add("tap");
+      add(c.a.text());
+      break;
+    case Verb::Press:
+      add("press");
+      add(c.a.text());
+      finger();
+      break;
+    case Verb::MoveTo:
+      add("moveto");
+      add(c.a.text());
+      steps(c.finger != 0);
+      finger();
+      break;
+    case Verb::Rub:
+      add("rub");
+      add(c.a.text());
+      add(std::to_string(c.count));
+      finger();
+      break;
+    case Verb::Release:
+    case Verb::Cancel:
+      add(c.verb == Verb::Release ? "release" : "cancel");
+      finger();
+      break;
+    case Verb::Drag:
+      add("drag");
+      add(c.a.text());
+      add(c.b.text());
+      steps(false);
+      break;
+    case Verb::Back:
+      add("back");
+      break;
+    case Verb::Background:
+      add("background");
+      break;
+    case Verb::Foreground:
+      add("foreground");
+      break;
+    case Verb::Platform:
+      add("platform");
+      add(c.text);
+      break;
+    case Verb::Set:
+      add("set");
+      add(c.key);
+      if (c.type == Type::Bool) {
+        add("bool");
+        add(c.flag ? "true" : "false");
+      } else if (c.type == Type::Int) {
+        add("int");
+        add(std::to_string(c.count));
+      } else {
+        add("string");
+        rest(c.text);
+      }
+      break;
+    case Verb::Shot:
+      add("shot");
+      add(c.text);
+      break;
+    case Verb::Draw:
+      add("draw");
+      break;
+    case Verb::Restart:
+      add("restart");
+      break;
+    case Verb::Route:
+      add("route");
+      if (!c.a.path.empty()) add(c.a.text());
+      break;
+    case Verb::Monkey:
+      add("monkey");
+      add(std::to_string(c.count));
+      if (!c.a.path.empty()) add(c.a.text());
+      break;
+    case Verb::ExpectScene:
+      add("expect scene");
+      add(c.text);
+      break;
+    case Verb::ExpectEvent:
+    case Verb::RefuteEvent:
+      add(c.verb == Verb::ExpectEvent ? "expect" : "refute");
+      add(eventName(c.event));
+      if (c.event == Event::Exit)
+        add(std::to_string(c.count));
+      else
+        rest(c.text);
+      break;
+    case Verb::ExpectSetting:
+      add("expect setting");
+      add(c.key);
+      rest(c.absent ? "absent" : c.text);
+      break;
+    case Verb::ExpectVisible:
+    case Verb::ExpectHidden:
+      add(c.verb == Verb::ExpectVisible ? "expect visible" : "expect hidden");
+      add(c.a.text());
+      break;
+    case Verb::ExpectOpacity:
+      add("expect opacity");
+      add(c.a.text());
+      add(std::to_string(c.count));
+      break;
+  }
+  return s;
 }
 
 bool parse(const std::string& fileName, const std::string& text, Scenario& out,

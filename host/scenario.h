@@ -23,6 +23,13 @@
 //   platform JSON                 raw, not checked: broken JSON is allowed on purpose
 //   set KEY bool|int|string VALUE bool: true/false; int: integer; string: rest of line, may be ""
 //   shot FILE
+//   draw                          draws the frame as a shot does, writing nothing
+//   restart                       the game is closed and launched again on the same data folder
+//   route [PATH]                  a way back for the monkey: without PATH, the lines from here to
+//                                 the monkey line; with PATH, a tap on that node where it shows
+//   monkey N [PATH]               N random gestures (integer > 0) on the running screen; with PATH,
+//                                 on that screen while the node at PATH shows (visible, its
+//                                 centre in the design area)
 //   expect scene NAME
 //   expect|refute sent|effect|music|played|url TEXT
 //   expect|refute capture [FILE]
@@ -65,6 +72,10 @@ enum class Verb {
   Platform,
   Set,
   Shot,
+  Draw,
+  Restart,
+  Route,
+  Monkey,
   ExpectScene,
   ExpectEvent,
   RefuteEvent,
@@ -92,6 +103,8 @@ enum class Type { Bool, Int, String };
 //   Platform       text (raw JSON)
 //   Set            key, type, text (value as written); flag for Bool, count for Int
 //   Shot           text (file)
+//   Monkey         count (gestures), a (PATH, or empty for the whole screen)
+//   Route          a (PATH, or empty for the lines that follow)
 //   ExpectScene    text (scene name)
 //   Expect/RefuteEvent  event; text for Sent, Effect, Music, Played, Url and Capture (empty for
 //                  Capture means any capture); count for Exit (the code)
@@ -122,6 +135,11 @@ struct Scenario {
 // Parses a whole script. On success fills `out` and returns true. On the first bad line returns
 // false with `error` set to "FILE:LINE: message" and leaves `out` untouched.
 bool parse(const std::string& fileName, const std::string& text, Scenario& out, std::string& error);
+
+// The line that parses back into `c` (its line number aside): targets as written (points in
+// the shortest decimals that read back exactly), counts and fingers only where they differ from
+// the defaults. A path whose first name reads as a number cannot be written; see above.
+std::string format(const Command& c);
 
 // Reads `path` and parses it under that name. An unreadable file gives
 // "PATH: cannot read: reason".

@@ -24,7 +24,7 @@ const char* const kSearchPaths[] = {"Armature", "misc",      "scenes", "sounds",
                                     "starsPop", "promotion", "res"};
 }
 
-Session::Session(const Options& o, bool silent, int bannerHeight) : options_(o) {
+Session::Session(const Options& o, bool silent, int bannerHeight) : options_(o), silent_(silent) {
   if (o.data.empty()) {
     char pattern[] = "/tmp/atelier-XXXXXX";
     if (char* made = mkdtemp(pattern)) tempDir_ = made;
@@ -66,6 +66,18 @@ Session::~Session() {
     std::error_code ec;
     std::filesystem::remove_all(tempDir_, ec);
   }
+}
+
+bool Session::relaunch() {
+  auto& director = engine::Director::instance();
+  bool drawEveryFrame = director.drawsEveryFrame();
+  director.reset();
+  director.setDrawEveryFrame(drawEveryFrame);
+  engine::Audio::instance().open(silent_);
+  engine::TextureCache::instance().clear();
+  if (!launch()) return false;
+  director.mainLoop(director.frameInterval());  // the first frame shows the first scene
+  return true;
 }
 
 bool Session::launch() {

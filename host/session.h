@@ -27,6 +27,9 @@ class Session {
   // Runs the first scene: the viewer's for --view, else the game's. False (with a line on
   // stderr) when there is nothing to run.
   bool launch();
+  // Closes the game as the end of the process would and launches it again on the same data
+  // folder and settings, up to its first frame (a scenario's `restart`).
+  bool relaunch();
   // The other end of the game's message bridge.
   platform::DesktopPlatform& platform() { return *platform_; }
 
@@ -37,6 +40,7 @@ class Session {
   EventLog events_;
   std::unique_ptr<platform::DesktopPlatform> platform_;
   bool ok_ = true;
+  bool silent_;
 };
 
 }  // namespace host

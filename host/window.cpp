@@ -216,8 +216,14 @@ int runWindow(const Options& o) {
     if (!session.ok() || !session.launch()) {
       result = kScenarioError;
     } else if (!o.scenario.empty()) {
-      RunnerSetup setup{window.renderer(), o.shots, &session.events(), [&] { window.frame(); },
-                        [&] { return window.closed(); }};
+      RunnerSetup setup;
+      setup.renderer = window.renderer();
+      setup.shotsDir = o.shots;
+      setup.events = &session.events();
+      setup.frame = [&] { window.frame(); };
+      setup.closed = [&] { return window.closed(); };
+      setup.restart = [&session] { return session.relaunch(); };
+      setup.seed = o.seed;
       result = Runner(script, setup).run();
     } else {
       auto& director = engine::Director::instance();

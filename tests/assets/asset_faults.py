@@ -67,7 +67,8 @@ FILE_LINE = [
     re.compile(r"^(?:nodefile|timeline|particles): (.+?): "),
     re.compile(r"^audio: cannot play (?:music|effect) (.+?): "),
 ]
-CHATTER = re.compile(r"^(platform: |native init: )")
+# The platform side's messages and the host's start-up and frame figures.
+CHATTER = re.compile(r"^(platform: |native init: |headless: )")
 
 
 # --- content ---------------------------------------------------------------------------------

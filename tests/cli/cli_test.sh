@@ -55,5 +55,28 @@ else
 fi
 rm -rf "$data"
 
+# A monkey run records, as it goes, a scenario that replays it exactly: the same observations,
+# frame by frame, restarts and ways back included (the fresh data folder's name aside).
+work=$(mktemp -d)
+sed -E 's/^monkey [0-9]+/monkey 150/' "$here/../soak/menu_exit_panel.scn" >"$work/soak.scn"
+"$bin" --headless --seed 5 --scenario "$work/soak.scn" --monkey-log "$work/replay.scn" \
+  --events "$work/first.jsonl" >"$work/out" 2>/dev/null
+first=$?
+"$bin" --headless --seed 5 --scenario "$work/replay.scn" --events "$work/again.jsonl" \
+  >/dev/null 2>&1
+again=$?
+total=$((total + 1))
+same() { sed -E 's#/atelier-[A-Za-z0-9]+/#/DATA/#g' "$1"; }
+if ((first == 0 && again == 0)) && grep -q "screen MainMenu: 150 gestures" "$work/out" &&
+  grep -q '^restart$' "$work/replay.scn" && cmp -s <(same "$work/first.jsonl") <(same "$work/again.jsonl"); then
+  echo "ok   a monkey run replays from what it recorded"
+else
+  failures=$((failures + 1))
+  echo "FAIL monkey replay: exit $first then $again; $(grep -c . "$work/first.jsonl") and" \
+    "$(grep -c . "$work/again.jsonl") events"
+  diff <(same "$work/first.jsonl") <(same "$work/again.jsonl") | head -5
+fi
+rm -rf "$work"
+
 echo "$((total - failures)) passed, $failures failed"
 [[ $failures -eq 0 ]]

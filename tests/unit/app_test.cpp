@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/events.h"
+#include "engine/files.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/SettingsKeys.h"
 #include "game_fixture.h"
@@ -50,6 +51,23 @@ TEST_F(AppTest, ColdStartWritesTheLaunchValuesInOrderThenRunsTheGate) {
       "sent {\"calling_method_name\":\"loadAdMobBanner\"}",
       "scene Policy"};
   EXPECT_EQ(outward(), want);
+}
+
+// The game may be launched again in the same process (a host's restart, a platform that makes
+// its activity anew): the content is searched as before, and no slower.
+TEST_F(AppTest, ALaunchAgainSearchesTheSamePaths) {
+  Files& files = Files::instance();
+  std::vector<std::string> saved = files.searchPaths();
+  files.clearSearchPaths();
+  ASSERT_TRUE(createApplication()->applicationDidFinishLaunching());
+  std::vector<std::string> first = files.searchPaths();
+  Director::instance().reset();
+  ASSERT_TRUE(createApplication()->applicationDidFinishLaunching());
+  EXPECT_EQ(files.searchPaths(), first);
+  EXPECT_EQ(first.size(), 7u);
+  files.clearSearchPaths();
+  for (const std::string& p : saved)
+    files.addSearchPath(p);
 }
 
 TEST_F(AppTest, GateHandsOverToTheSplashAfterFourTenthsAndTouchesDoNothing) {

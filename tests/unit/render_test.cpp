@@ -248,8 +248,6 @@ INSTANTIATE_TEST_SUITE_P(OutputSizes, PlacementTest,
                                   (info.param.stretchOnce ? "" : "_eachDraw");
                          });
 
-// --- opacity, order, visibility, veil ---
-
 TEST_F(RenderTest, OpacityMultipliesDownTheTree) {
   struct Case {
     int grandparent, parent, child, expected;

@@ -1,7 +1,9 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 
 #include "engine/layer.h"
 #include "engine/renderer.h"
@@ -62,10 +64,27 @@ class RunnerTest : public EngineTest {
     std::string error;
     EXPECT_TRUE(scenario::parse("t.scn", text, script, error)) << error;
     runner = std::make_unique<host::Runner>(
-        script, host::RunnerSetup{renderer.get(), dir, log.get(), nullptr, nullptr});
+        script,
+        host::RunnerSetup{renderer.get(), dir, log.get(), nullptr, nullptr, restart, replay, seed});
     if (keep) *keep = runner.get();
     return runner->run();
   }
+  // What the replay file has received.
+  std::string recorded() {
+    std::string text;
+    std::rewind(replay);
+    for (int c; (c = std::fgetc(replay)) != EOF;)
+      text += static_cast<char>(c);
+    return text;
+  }
+  void TearDown() override {
+    if (replay) std::fclose(replay);
+    replay = nullptr;
+    EngineTest::TearDown();
+  }
+  std::FILE* replay = nullptr;
+  uint64_t seed = 1;
+  std::function<bool()> restart;
   RefPtr<Board> board;
   std::unique_ptr<host::EventLog> log;
   scenario::Scenario script;
@@ -148,6 +167,121 @@ TEST_F(RunnerTest, ShotWritesAPngOfTheScreenSize) {
   SDL_FreeSurface(png);
   Director::instance().setFrameSize(640, 960);
   std::filesystem::remove_all(dir);
+}
+
+// --- the monkey ---
+
+// What a monkey run records replays exactly what it did, and a seed always plays the same.
+TEST_F(RunnerTest, MonkeyRecordsAScenarioThatReplaysItsTouches) {
+  replay = std::tmpfile();
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(play("monkey 300\n"), host::kPassed) << runner->message();
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("soak: screen Board: 300 gestures"),
+            std::string::npos);
+  std::string lines = recorded();
+  std::vector<std::string> touched = board->touches;
+  EXPECT_GT(std::count(touched.begin(), touched.end(), "up"), 30);
+  EXPECT_NE(lines.find("\nrub "), std::string::npos);
+  EXPECT_NE(lines.find(" 1\n"), std::string::npos);  // the second finger
+
+  std::fclose(replay);
+  replay = nullptr;
+  SetUp();
+  ASSERT_EQ(play(lines), host::kPassed) << runner->message();
+  EXPECT_EQ(board->touches, touched);
+
+  for (uint64_t s : {1, 2}) {
+    SetUp();
+    seed = s;
+    replay = std::tmpfile();
+    testing::internal::CaptureStdout();
+    play("monkey 300\n");
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(recorded() == lines, s == 1) << "seed " << s;
+    std::fclose(replay);
+    replay = nullptr;
+  }
+}
+
+// Two screens: the door's button leads to the hall, whose "return" leads back.
+class Door : public Layer {
+ public:
+  bool init() override {
+    return addButton("button.png", [] { return makeHall(); });
+  }
+  static RefPtr<Scene> makeHall();
+  static RefPtr<Scene> makeDoor();
+
+ protected:
+  bool addButton(const char* picture, std::function<RefPtr<Scene>()> next) {
+    RefPtr<Sprite> button = Sprite::create(picture);
+    button->setContentSize({160, 160});
+    button->setPosition(320, 480);
+    addChild(button.get());
+    auto l = TouchListener::create();
+    l->onBegan = [button = button.get(), next](const Touch& t) {
+      if (button->boundingBox().contains(t.location))
+        Director::instance().replaceScene(next().get());
+      return true;
+    };
+    EventDispatcher::instance().addWithSceneGraphPriority(l.get(), this);
+    return true;
+  }
+};
+class Hall : public Door {
+ public:
+  bool init() override {
+    return addButton("return.png", [] { return makeDoor(); });
+  }
+};
+RefPtr<Scene> Door::makeHall() {
+  RefPtr<Scene> scene = Scene::create();
+  scene->addChild(createInit<Hall>().get());
+  return scene;
+}
+RefPtr<Scene> Door::makeDoor() {
+  RefPtr<Scene> scene = Scene::create();
+  scene->addChild(createInit<Door>().get());
+  return scene;
+}
+
+TEST_F(RunnerTest, MonkeyBringsTheGameBackToItsScreen) {
+  struct Case {
+    const char* name;
+    const char* script;
+    bool restarts;
+    host::RunResult result;
+    const char* said;  // on stdout, or in the message of a failed run
+  } cases[] = {
+      {"by the tap of a route line", "route return\nmonkey 200\n", false, host::kPassed,
+       "times by a tap, 0 by its route, 0 by a restart"},
+      {"by a restart", "monkey 200\n", true, host::kPassed, "0 times by a tap, 0 by its route"},
+      {"not at all", "monkey 200\n", false, host::kScenarioError,
+       "t.scn:1: this host cannot restart the game"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    Director::instance().runWithScene(Door::makeDoor().get());
+    frames(1);
+    restart = nullptr;
+    if (c.restarts) {
+      restart = [this] {
+        Director::instance().reset();
+        Director::instance().runWithScene(Door::makeDoor().get());
+        frames(1);
+        return true;
+      };
+    }
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(play(c.script), c.result);
+    std::string out = testing::internal::GetCapturedStdout() + runner->message();
+    EXPECT_NE(out.find(c.said), std::string::npos) << out;
+    if (c.result == host::kPassed) {
+      EXPECT_NE(out.find("soak: screen Door: 200 gestures"), std::string::npos) << out;
+      EXPECT_EQ(out.find(" 0 times by a tap, 0 by its route, 0 by a restart"), std::string::npos);
+    }
+  }
 }
 
 }  // namespace

@@ -76,6 +76,12 @@ const GoodLine kGoodLines[] = {
     {"set name string  my  pet # one  ", {.verb = Verb::Set, .type = Type::String, .key = "name", .text = "my  pet # one"}},
     {"set name string", {.verb = Verb::Set, .type = Type::String, .key = "name"}},
     {"shot out/first shot.png", {.verb = Verb::Shot, .text = "out/first shot.png"}},
+    {"draw", {.verb = Verb::Draw}},
+    {"restart", {.verb = Verb::Restart}},
+    {"route", {.verb = Verb::Route}},
+    {"route menu/home", {.verb = Verb::Route, .a = node({"menu", "home"})}},
+    {"monkey 500", {.verb = Verb::Monkey, .count = 500}},
+    {"monkey 5 panel/box", {.verb = Verb::Monkey, .a = node({"panel", "box"}), .count = 5}},
     {"expect scene Garden", {.verb = Verb::ExpectScene, .text = "Garden"}},
     {"expect sent level done", {.verb = Verb::ExpectEvent, .event = Event::Sent, .text = "level done"}},
     {"refute effect sfx/pop.wav", {.verb = Verb::RefuteEvent, .event = Event::Effect, .text = "sfx/pop.wav"}},
@@ -154,6 +160,13 @@ const BadLine kBadLines[] = {
     {"drag 10 20", "drag: missing target"},
     {"drag a b -4", "drag: bad step count '-4', want an integer > 0"},
     {"back now", "back: unexpected argument 'now'"},
+    {"draw it", "draw: unexpected argument 'it'"},
+    {"monkey", "monkey: missing number of gestures"},
+    {"monkey 0", "monkey: bad number of gestures '0', want an integer > 0"},
+    {"monkey many", "monkey: bad number of gestures 'many', want an integer > 0"},
+    {"monkey 5 10 20", "monkey: want a node path, got the point 10 20"},
+    {"monkey 5 a b", "monkey: unexpected argument 'b'"},
+    {"route 10 20", "route: want a node path, got the point 10 20"},
     {"platform", "platform: missing JSON"},
     {"shot   ", "shot: missing file"},
     {"set", "set: missing key"},
@@ -245,6 +258,28 @@ TEST(ScenarioParse, WholeScenarioKeepsOrderAndLines) {
   EXPECT_EQ(s.commands[6].text, "stroke");
   EXPECT_EQ(s.commands[7].text, "cat.png");
   EXPECT_EQ(s.commands[9].event, Event::Exit);
+}
+
+// What the monkey and the replay log write has to read back as exactly the command played.
+TEST(ScenarioParse, FormattedLinesReadBackAsTheSameCommand) {
+  std::vector<Command> commands;
+  for (const GoodLine& c : kGoodLines)
+    commands.push_back(c.want);
+  commands.push_back({.verb = Verb::Tap, .a = pt(123.456f, 0.1f)});
+  commands.push_back({.verb = Verb::Wait, .seconds = 1.0 / 30});
+  commands.push_back({.verb = Verb::MoveTo, .a = pt(1, 2), .count = 10, .finger = 2});
+  commands.push_back({.verb = Verb::Rub, .a = pt(1, 2), .count = 3});
+  for (const Command& want : commands) {
+    std::string line = format(want);
+    SCOPED_TRACE(line);
+    Scenario s;
+    std::string error;
+    ASSERT_TRUE(parse("t.scn", line, s, error)) << error;
+    ASSERT_EQ(s.commands.size(), 1u);
+    Command got = s.commands[0];
+    got.line = want.line;
+    EXPECT_EQ(got, want);
+  }
 }
 
 TEST(ScenarioParse, TargetTextForMessages) {

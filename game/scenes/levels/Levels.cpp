@@ -1,5 +1,11 @@
 #include "game/scenes/levels/Levels.h"
 
+#include <algorithm>
+#include <array>
+#include <utility>
+#include <vector>
+
+#include "game/scenes/front/LevelUp.h"
 #include "game/scenes/levels/GamePlaySceneBoyDressMaking.h"
 #include "game/scenes/levels/GamePlaySceneCat.h"
 #include "game/scenes/levels/GamePlaySceneDressCleaning.h"
@@ -12,6 +18,140 @@ namespace {
 LevelSceneFactory& standIn() {
   static LevelSceneFactory factory;
   return factory;
+}
+
+// Every step of a level in the order of play, each with whether its flags say it is open now.
+// The level reached is the last open one: the flags of a finished step may stay set, but those
+// of a later step are never set early.
+using Steps = std::vector<std::pair<std::string, bool>>;
+
+bool any(const std::vector<bool>& flags) {
+  return std::find(flags.begin(), flags.end(), true) != flags.end();
+}
+template <size_t N>
+bool any(const std::array<bool, N>& flags) {
+  return std::find(flags.begin(), flags.end(), true) != flags.end();
+}
+// Panels that slide in stay visible when out of sight: shown means within the level's 640 x 960,
+// judged in the space of the level's main node (its parent), which a banner squeeze leaves be.
+bool slidIn(const engine::Node* panel) {
+  if (!panel || !panel->isVisibleInTree()) return false;
+  engine::Vec2 c = panel->boundingBox().center();
+  return c.x >= 0 && c.x <= 640 && c.y >= 0 && c.y <= 960;
+}
+std::string numbered(const char* name, int n) {
+  return name + std::string(" ") + std::to_string(n);
+}
+
+Steps steps(const GamePlaySceneRoomCleaning& l) {
+  Steps s = {{"intro", true},
+             {"dusting", l.dustingReady},
+             {"spraying", l.sprayReady},
+             {"painting", l.paintReady},
+             {"decorating", any(l.grid.applied)},
+             {"machine", l.machineButtonReady || l.machineDragActive},
+             {"sewing", l.sewingReady || l.sewingCounter > 0},
+             {"fabrics", l.clothButtonReady}};
+  for (size_t i = 0; i < l.shelfItemReady.size(); ++i)
+    s.push_back({numbered("shelf", int(i) + 1), l.shelfItemReady[i] || l.shelfItemDrag[i]});
+  s.push_back({"measuring", l.measureButtonReady || l.measureActive});
+  return s;
+}
+
+Steps steps(const GamePlaySceneMeasurment& l) {
+  Steps s = {{"intro", true}};
+  for (int k = 1; k <= l.kMeasurements; ++k)
+    s.push_back({numbered("measurement", k),
+                 l.tapeButtonActive[k] || l.tapeDragging[k] || l.measurePointActive[k]});
+  s.push_back({"scissors", l.scissorsButtonActive || l.scissorsDragging});
+  s.push_back({"chalk", l.chalkActive});
+  for (int k = 1; k <= l.kCuts; ++k)
+    s.push_back({numbered("cut", k), l.cutActive[k]});
+  s.push_back({"dress", l.dressButtonActive || l.dressDragging});
+  s.push_back({"styling", slidIn(l.dressStyling)});
+  s.push_back({"necklace", l.necklaceButtonActive || l.grid.currentCategory == l.kNecklaces});
+  return s;
+}
+
+Steps steps(const GamePlaySceneDressCleaning& l) {
+  Steps s = {{"intro", true},
+             {"make-up button", l.makeupButtonActive},
+             {"make-up", any(l.makeupApplied)},
+             {"soap", l.soapButtonActive || l.soapDragging}};
+  for (int k = 1; k <= l.kTears; ++k)
+    s.push_back({numbered("needle", k), l.needleButtonActive[k] || l.needleDragging[k]});
+  s.push_back({"iron", l.ironButtonActive || l.ironDragging});
+  s.push_back({"spray", l.showerActive});
+  s.push_back({"press", l.ironPressActive});
+  s.push_back({"upper garment", l.upperButtonActive || l.upperApplied});
+  return s;
+}
+
+Steps steps(const GamePlaySceneBoyDressMaking& l) {
+  Steps s = {{"intro", true},
+             {"cloth", l.clothStepActive || l.clothDragging},
+             {"machine", l.machineStepActive || l.machineHoldCount > 0}};
+  for (size_t i = 0; i < l.cutterStepActive.size(); ++i)
+    s.push_back({numbered("thread", int(i) + 1), l.cutterStepActive[i] || l.cutterDragging[i]});
+  s.push_back({"tie", l.tieButtonActive || any(l.tieGrid.applied)});
+  s.push_back({"coat", l.coatButtonActive || l.coatTickActive});
+  s.push_back({"shoes", l.shoesButtonActive || l.shoesTickActive});
+  return s;
+}
+
+Steps steps(const GamePlaySceneTruckCleaning& l) {
+  return {{"intro", true},
+          {"dressing the truck", any(l.grid.applied)},
+          {"shop sign", l.firstToolReady || l.firstToolActive},
+          {"towel", l.towelReady || l.towelActive},
+          {"duster", l.dusterReady || l.dusterActive}};
+}
+
+Steps steps(const GamePlaySceneTreatment& l) {
+  using T = GamePlaySceneTreatment;
+  Steps s = {{"intro", true},
+             {"thermometer", l.gridButtonActive},
+             {"heart", l.heartButtonActive || l.heartDragging},
+             {"syrup", l.syrupButtonActive || l.syrupDragging},
+             {"spoon", l.spoonActive},
+             {"soup", l.soupButtonActive || l.soupDragging}};
+  for (T::Vegetable v : T::kVegetableChain)
+    s.push_back({T::vegetableName(v), l.vegetableActive[v] || l.vegetableDragging[v]});
+  s.push_back({"mixing", l.mixSpoonActive});
+  s.push_back({"bowl", l.bowlActive});
+  s.push_back({"towel", l.towelButtonActive || l.towelDragging});
+  return s;
+}
+
+// The cat has no steps and no end: how many of its categories are dressed.
+Steps steps(const GamePlaySceneCat& l) {
+  Steps s = {{"intro", true}};
+  int dressed = static_cast<int>(std::count(l.grid.applied.begin(), l.grid.applied.end(), true));
+  for (int k = 1; k <= static_cast<int>(l.grid.applied.size()); ++k)
+    s.push_back({numbered("categories dressed:", k), dressed >= k});
+  return s;
+}
+
+bool hasLevelEnd(const engine::Node& layer) {
+  return std::any_of(layer.children().begin(), layer.children().end(),
+                     [](const auto& child) { return dynamic_cast<LevelUp*>(child.get()); });
+}
+
+template <class Level>
+bool describe(const engine::Node* layer, int number, LevelStep& out, bool ends = true) {
+  auto* level = dynamic_cast<const Level*>(layer);
+  if (!level) return false;
+  Steps s = steps(*level);
+  if (ends) s.push_back({"level end", hasLevelEnd(*level)});
+  out.level = number;
+  out.steps = static_cast<int>(s.size());
+  for (int i = out.steps; i >= 1; --i) {
+    if (!s[i - 1].second) continue;
+    out.step = i;
+    out.name = s[i - 1].first;
+    break;
+  }
+  return true;
 }
 }  // namespace
 
@@ -39,4 +179,21 @@ engine::RefPtr<engine::Scene> createLevelScene(int n) {
     default:
       return nullptr;
   }
+}
+
+LevelStep levelStep(const engine::Scene* scene) {
+  LevelStep out;
+  if (!scene) return out;
+  for (const auto& child : scene->children()) {
+    const engine::Node* layer = child.get();
+    if (describe<GamePlaySceneRoomCleaning>(layer, 1, out) ||
+        describe<GamePlaySceneMeasurment>(layer, 2, out) ||
+        describe<GamePlaySceneDressCleaning>(layer, 3, out) ||
+        describe<GamePlaySceneBoyDressMaking>(layer, 4, out) ||
+        describe<GamePlaySceneTruckCleaning>(layer, 5, out) ||
+        describe<GamePlaySceneTreatment>(layer, 6, out) ||
+        describe<GamePlaySceneCat>(layer, 7, out, false))
+      break;
+  }
+  return out;
 }
