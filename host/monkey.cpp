@@ -82,8 +82,8 @@ const char* const kOddMessages[] = {
     "{\"calling_method_name\":\"returnFromBanner\",\"calling_method_params\":null}",
     "{\"calling_method_name\":\"returnFromBanner\",\"calling_method_params\":[\"120\"]}",
     "{\"calling_method_name\":\"returnFromBanner\",\"calling_method_params\":{\"bundleid\":120}}",
-    "{\"calling_method_name\":\"returnFromBanner\\u0000x\",\"calling_method_params\":"
-    "{\"bundleid\":\"50\"}}",
+    ("{\"calling_method_name\":\"returnFromBanner\\u0000x\",\"calling_method_params\":"
+     "{\"bundleid\":\"50\"}}"),
     "{\"calling_method_name\":\"showAd\",\"calling_method_params\":{}}",
     "{\"calling_method_name\":\"\",\"calling_method_params\":{\"bundleid\":\"50\"}}",
     "{\"calling_method_name\":\"returnFromBanner\",\"calling_method_params\":{\"bundleid\":\"5",
