@@ -25,7 +25,9 @@ build_rev() {  # build_rev REV NAME: prints the build folder
   echo "== building $1 with the current bench/ in $dir" >&2
   rm -rf "$src"
   mkdir -p "$src"
-  git -C "$root" archive "$1" | tar -x -C "$src"
+  # Every file dated now (-m): the build folder may hold another revision's objects, newer
+  # than this revision's own dates.
+  git -C "$root" archive "$1" | tar -x -m -C "$src"
   rm -rf "$src/bench"
   cp -r "$root/bench" "$src/bench"
   cmake -G Ninja -S "$src" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DATELIER_TESTS=OFF \
