@@ -43,6 +43,8 @@ else
   ninja -C "$after" -j"${JOBS:-6}" atelier bench/engine_bench bench/frame_digest >"$work/ninja.log"
 fi
 
+dir_of() { [[ $1 == after ]] && echo "$after" || echo "$before"; }
+
 scenarios=()
 for scn in "$root"/tests/scenarios/*.scn; do
   grep -q '^#!' "$scn" || scenarios+=("$scn")  # runner flags are the binary's, not the digest's
@@ -67,9 +69,7 @@ echo
 echo "== 2. scenes at their busiest ($rounds rounds)"
 for r in $(seq "$rounds"); do
   for b in before after; do
-    dir=$before
-    [[ $b == after ]] && dir=$after
-    "$dir/bench/engine_bench" --benchmark_filter="${SCENES:-^Scene/}" 2>/dev/null |
+    "$(dir_of $b)/bench/engine_bench" --benchmark_filter="${SCENES:-^Scene/}" 2>/dev/null |
       awk -v b=$b '$1 ~ /^(menu|hub|level[0-9])$/ && $2 ~ /x/ {print b, $1, $2, $3, $5, $6}' \
         >>"$work/scenes"
   done
@@ -100,10 +100,8 @@ for r in $(seq "$rounds"); do
     [[ $mode == every ]] && flags=(--draw-every-frame)
     for scn in "${levels[@]}"; do
       for b in before after; do
-        dir=$before
-        [[ $b == after ]] && dir=$after
         t0=$(date +%s.%N)
-        "$dir/atelier" --headless --scenario "$scn" "${flags[@]}" >/dev/null 2>&1
+        "$(dir_of $b)/atelier" --headless --scenario "$scn" "${flags[@]}" >/dev/null 2>&1
         t1=$(date +%s.%N)
         echo "$b $mode $(basename "$scn" .scn) $(awk "BEGIN{print $t1 - $t0}")" >>"$work/play"
       done
@@ -137,10 +135,8 @@ if [[ $sections == *" 4 "* ]]; then
     [[ $mode == every ]] && flags=(--draw-every-frame)
     for scn in "${levels[@]}"; do
       for b in before after; do
-        dir=$before
-        [[ $b == after ]] && dir=$after
         while (($(jobs -rp | wc -l) >= ${JOBS:-4})); do sleep 0.5; done
-        valgrind --tool=callgrind --callgrind-out-file=/dev/null "$dir/atelier" --headless \
+        valgrind --tool=callgrind --callgrind-out-file=/dev/null "$(dir_of $b)/atelier" --headless \
           --scenario "$scn" "${flags[@]}" >"$work/cg.$b.$mode.$(basename "$scn" .scn)" 2>&1 &
       done
     done
