@@ -1,34 +1,49 @@
 #!/usr/bin/env bash
 # Before against after, in one run on one machine. Builds REV (the tree as it was, with today's
-# bench/ so that both are measured the same way) in build-compare/, then, taking turns with the
-# current build ROUNDS times (default 3):
+# bench/ so that both are measured the same way) in build-compare/, and AFTER_REV likewise when
+# given (else the current build is "after"), then, taking turns ROUNDS times (default 3):
 #   1. pixels: every frame of the scenarios at three output sizes, both builds side by side;
 #   2. the scene benchmarks: medians of engine ms per frame and of the engine / SDL ratio;
 #   3. the seven level scenarios, drawing every frame and not: wall seconds, after / before;
-#   4. with CALLGRIND=1, instructions per frame of each level scenario (repeatable counts).
+#   4. instructions per frame of each level scenario under callgrind (repeatable counts).
 #
-#   bench/compare.sh REV [BUILD_DIR]        (BUILD_DIR: the current build, default build)
+#   bench/compare.sh REV [AFTER_REV]
+#   SECTIONS="1 2 3" (the default; add 4 for callgrind), SCENES=REGEX (default ^Scene/),
+#   BUILD=DIR (the current build, default build), JOBS=N.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
-rev=${1:?usage: bench/compare.sh REV [BUILD_DIR]}
-after=$(cd "${2:-$root/build}" && pwd)
+rev=${1:?usage: bench/compare.sh REV [AFTER_REV]}
 rounds=${ROUNDS:-3}
+sections=" ${SECTIONS:-1 2 3} "
 base=$root/build-compare
-before=$base/build
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-echo "== building $rev with the current bench/ in $base"
-rm -rf "$base/src"
-mkdir -p "$base/src"
-git -C "$root" archive "$rev" | tar -x -C "$base/src"
-rm -rf "$base/src/bench"
-cp -r "$root/bench" "$base/src/bench"
-cmake -G Ninja -S "$base/src" -B "$before" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DATELIER_TESTS=OFF >"$work/cmake.log"
-ninja -C "$before" -j"${JOBS:-6}" atelier bench/engine_bench bench/frame_digest >"$work/ninja.log"
-ninja -C "$after" -j"${JOBS:-6}" atelier bench/engine_bench bench/frame_digest >>"$work/ninja.log"
+build_rev() {  # build_rev REV NAME: prints the build folder
+  local src=$base/src-$2 dir=$base/$2
+  echo "== building $1 with the current bench/ in $dir" >&2
+  rm -rf "$src"
+  mkdir -p "$src"
+  # Every file dated now (-m): the build folder may hold another revision's objects, newer
+  # than this revision's own dates.
+  git -C "$root" archive "$1" | tar -x -m -C "$src"
+  rm -rf "$src/bench"
+  cp -r "$root/bench" "$src/bench"
+  cmake -G Ninja -S "$src" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DATELIER_TESTS=OFF \
+    >"$work/cmake.log"
+  ninja -C "$dir" -j"${JOBS:-6}" atelier bench/engine_bench bench/frame_digest >"$work/ninja.log"
+  echo "$dir"
+}
+before=$(build_rev "$rev" before)
+if [[ -n ${2:-} ]]; then
+  after=$(build_rev "$2" after)
+else
+  after=$(cd "${BUILD:-$root/build}" && pwd)
+  ninja -C "$after" -j"${JOBS:-6}" atelier bench/engine_bench bench/frame_digest >"$work/ninja.log"
+fi
+
+dir_of() { [[ $1 == after ]] && echo "$after" || echo "$before"; }
 
 scenarios=()
 for scn in "$root"/tests/scenarios/*.scn; do
@@ -36,6 +51,7 @@ for scn in "$root"/tests/scenarios/*.scn; do
 done
 levels=("$root"/tests/scenarios/level*.scn)
 
+if [[ $sections == *" 1 "* ]]; then
 echo
 echo "== 1. pixels: after against before"
 for size in 640x960 480x720 1080x1620; do
@@ -46,14 +62,14 @@ for size in 640x960 480x720 1080x1620; do
     sed -e "s|$root/||" -e "s|^|$size |"
   wait
 done
+fi
 
+if [[ $sections == *" 2 "* ]]; then
 echo
 echo "== 2. scenes at their busiest ($rounds rounds)"
 for r in $(seq "$rounds"); do
   for b in before after; do
-    dir=$before
-    [[ $b == after ]] && dir=$after
-    "$dir/bench/engine_bench" --benchmark_filter='^Scene/' 2>/dev/null |
+    "$(dir_of $b)/bench/engine_bench" --benchmark_filter="${SCENES:-^Scene/}" 2>/dev/null |
       awk -v b=$b '$1 ~ /^(menu|hub|level[0-9])$/ && $2 ~ /x/ {print b, $1, $2, $3, $5, $6}' \
         >>"$work/scenes"
   done
@@ -73,7 +89,9 @@ for (scene, size), b in rows.items():
           f" {med('after', 0) / med('before', 0):11.2f}x {med('before', 1):11.2f}x"
           f" {med('after', 1):10.2f}x {med('after', 2):11.1f}%")
 PY
+fi
 
+if [[ $sections == *" 3 "* ]]; then
 echo
 echo "== 3. play-through wall seconds ($rounds rounds, medians)"
 for r in $(seq "$rounds"); do
@@ -82,10 +100,8 @@ for r in $(seq "$rounds"); do
     [[ $mode == every ]] && flags=(--draw-every-frame)
     for scn in "${levels[@]}"; do
       for b in before after; do
-        dir=$before
-        [[ $b == after ]] && dir=$after
         t0=$(date +%s.%N)
-        "$dir/atelier" --headless --scenario "$scn" "${flags[@]}" >/dev/null 2>&1
+        "$(dir_of $b)/atelier" --headless --scenario "$scn" "${flags[@]}" >/dev/null 2>&1
         t1=$(date +%s.%N)
         echo "$b $mode $(basename "$scn" .scn) $(awk "BEGIN{print $t1 - $t0}")" >>"$work/play"
       done
@@ -109,8 +125,9 @@ for mode, (x, y) in totals.items():
     label = 'every frame' if mode == 'every' else 'photographs only'
     print(f"{'all seven':24} {label:18} {x:9.2f} {y:9.2f} {y / x:11.2f}x")
 PY
+fi
 
-if [[ ${CALLGRIND:-0} == 1 ]]; then
+if [[ $sections == *" 4 "* ]]; then
   echo
   echo "== 4. instructions per frame (callgrind)"
   for mode in sparse every; do
@@ -118,10 +135,8 @@ if [[ ${CALLGRIND:-0} == 1 ]]; then
     [[ $mode == every ]] && flags=(--draw-every-frame)
     for scn in "${levels[@]}"; do
       for b in before after; do
-        dir=$before
-        [[ $b == after ]] && dir=$after
         while (($(jobs -rp | wc -l) >= ${JOBS:-4})); do sleep 0.5; done
-        valgrind --tool=callgrind --callgrind-out-file=/dev/null "$dir/atelier" --headless \
+        valgrind --tool=callgrind --callgrind-out-file=/dev/null "$(dir_of $b)/atelier" --headless \
           --scenario "$scn" "${flags[@]}" >"$work/cg.$b.$mode.$(basename "$scn" .scn)" 2>&1 &
       done
     done

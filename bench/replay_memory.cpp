@@ -50,16 +50,20 @@ struct Held {
   size_t cached, uploads, greyboxes, greyboxKiB;
 };
 
+// A template, so that this file builds against revisions from before the greybox count.
+template <class R>
+size_t greyboxKiB(const R& renderer) {
+  if constexpr (requires { renderer.greyboxBytes(); }) return renderer.greyboxBytes() / 1024;
+  return 0;
+}
+
 // The heap is counted without the run's log of observations, which the scenario's runner keeps
 // for its expectations and the game itself never sees.
 Held held(bench::GameRun& run) {
-  return {bench::residentKiB(),
-          bench::heapInUseKiB() - run.eventLogKiB(),
-          engine::Ref::liveCount(),
-          engine::TextureCache::instance().size(),
-          engine::Texture::uploadCount(),
-          run.renderer().greyboxCount(),
-          run.renderer().greyboxBytes() / 1024};
+  return {bench::residentKiB(),           bench::heapInUseKiB() - run.eventLogKiB(),
+          engine::Ref::liveCount(),       engine::TextureCache::instance().size(),
+          engine::Texture::uploadCount(), run.renderer().greyboxCount(),
+          greyboxKiB(run.renderer())};
 }
 
 void header(const char* what) {

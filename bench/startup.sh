@@ -25,14 +25,12 @@ waited() { grep -F "first frame of the main menu" | head -1 | sed -E 's/.*at ([0
 
 echo "wait 4.5" >"$work/menu.scn"
 
-# One host: prints "first_ms menu_ms waited_ms" for each run.
-measure() {  # measure LOGNAME FIRST_TEXT -- command...
-  local name=$1 first=$2
-  shift 3
-  for _ in $(seq "$runs"); do
-    "$@" >"$work/$name.log" 2>&1 || true
-    echo "$(ms "$first" <"$work/$name.log") $(ms "first frame of the main menu" <"$work/$name.log") $(waited <"$work/$name.log")"
-  done
+# One run of one host: "first_ms menu_ms waited_ms".
+measure() {  # measure FIRST_TEXT -- command...
+  local first=$1
+  shift 2
+  "$@" >"$work/run.log" 2>&1 || true
+  echo "$(ms "$first" <"$work/run.log") $(ms "first frame of the main menu" <"$work/run.log") $(waited <"$work/run.log")"
 }
 
 report() {  # report LABEL FILE RAW_FILE PACED (1: the host waits out game time)
@@ -44,10 +42,6 @@ report() {  # report LABEL FILE RAW_FILE PACED (1: the host waits out game time)
   printf "%-22s %10.1f %10.1f %8.2fx %10.0f %12.1f %8.2fx\n" "$1" "$f" "$r" \
     "$(awk "BEGIN{print $f / $r}")" "$w" "$m" "$(awk "BEGIN{print $m / $r}")"
 }
-
-measure headless "first frame run" -- "$bin" --headless --scenario "$work/menu.scn" --data "$work/d1" >"$work/headless"
-measure drawn "first frame drawn" -- "$bin" --headless --draw-every-frame --scenario "$work/menu.scn" --data "$work/d2" >"$work/drawn"
-for _ in $(seq "$runs"); do "$raw" headless | ms "first frame drawn"; done >"$work/raw_headless"
 
 window=
 if command -v Xvfb >/dev/null; then
@@ -62,11 +56,22 @@ if command -v Xvfb >/dev/null; then
     [[ -e /tmp/.X11-unix/X${display#:} ]] && break
     sleep 0.1
   done
-  export DISPLAY=$display SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
-  measure window "first frame presented" -- "$bin" --scenario "$work/menu.scn" --data "$work/d3" >"$work/window"
-  for _ in $(seq "$runs"); do "$raw" window | ms "first frame presented"; done >"$work/raw_window"
   window=yes
 fi
+
+# The hosts and their baselines take turns, so that a busy moment of the machine falls on all.
+for i in $(seq "$runs"); do
+  measure "first frame run" -- "$bin" --headless --scenario "$work/menu.scn" --data "$work/h$i" >>"$work/headless"
+  "$raw" headless | ms "first frame drawn" >>"$work/raw_headless"
+  measure "first frame drawn" -- "$bin" --headless --draw-every-frame --scenario "$work/menu.scn" \
+    --data "$work/d$i" >>"$work/drawn"
+  if [[ -n $window ]]; then
+    measure "first frame presented" -- env DISPLAY="$display" SDL_VIDEODRIVER=x11 \
+      SDL_AUDIODRIVER=dummy "$bin" --scenario "$work/menu.scn" --data "$work/w$i" >>"$work/window"
+    env DISPLAY="$display" SDL_VIDEODRIVER=x11 "$raw" window | ms "first frame presented" \
+      >>"$work/raw_window"
+  fi
+done
 
 printf "%-22s %10s %10s %9s %10s %12s %9s\n" "host" "first_ms" "sdl_ms" "ratio" "game_ms" "menu_ms" "ratio"
 [[ -n $window ]] && report "window (Xvfb)" "$work/window" "$work/raw_window" 1
