@@ -138,7 +138,8 @@ bool Monkey::looksTouchable(const std::string& name) {
   // Thumbnails are named by item number, buttons by a letter and a number ("b0"), and some drop
   // areas by two numbers ("0_0").
   bool numbered = !w.empty() && std::isdigit(static_cast<unsigned char>(w.back()[0]));
-  return numbered && (w.size() == 1 || w[0].size() == 1 || std::isdigit(w[0][0]));
+  return numbered &&
+         (w.size() == 1 || w[0].size() == 1 || std::isdigit(static_cast<unsigned char>(w[0][0])));
 }
 
 void Monkey::collect(const engine::Node& node) {

@@ -126,7 +126,9 @@ bool Runner::isClosed() const {
 }
 
 void Runner::frame() {
-  if (report_) {
+  // Frames of a game in the background or ended do nothing and are not counted.
+  Director& d = Director::instance();
+  if (report_ && d.isAnimating() && !d.hasEnded()) {
     std::string screen = runningScreen();
     auto start = std::chrono::steady_clock::now();
     setup_.frame();
