@@ -24,11 +24,17 @@ constexpr double kBlinkingWeight = 5;
 // How rarely a node that took the game away is picked at the least: a screen such as the level
 // hub is mostly doors.
 constexpr double kLeastDamping = 1.0 / 1024;
-constexpr double kBackdropWeight = 0.2;  // a node over half the screen is most likely a backdrop
+constexpr double kBackdropWeight = 0.2;
 
 // The kinds of gesture and how often each is played, out of the sum of the weights.
 enum Kind { Tap, Drag, Rub, Hold, TwoFingers, Cancel, TapAnywhere, Pause, Back, Away, Message };
 constexpr double kKindWeights[] = {28, 20, 10, 4, 6, 4, 6, 4, 3, 2, 4};
+
+// A node spread over more than half the screen is most likely a backdrop.
+bool backdrop(const Rect& onScreen) {
+  return onScreen.size.width * onScreen.size.height >
+         kDesignArea.size.width * kDesignArea.size.height / 2;
+}
 
 Rect cut(const Rect& a, const Rect& b) {
   float x0 = std::max(a.minX(), b.minX()), y0 = std::max(a.minY(), b.minY());
@@ -132,7 +138,8 @@ bool Monkey::looksTouchable(const std::string& name) {
   // Thumbnails are named by item number, buttons by a letter and a number ("b0"), and some drop
   // areas by two numbers ("0_0").
   bool numbered = !w.empty() && std::isdigit(static_cast<unsigned char>(w.back()[0]));
-  return numbered && (w.size() == 1 || w[0].size() == 1 || std::isdigit(w[0][0]));
+  return numbered &&
+         (w.size() == 1 || w[0].size() == 1 || std::isdigit(static_cast<unsigned char>(w[0][0])));
 }
 
 void Monkey::collect(const engine::Node& node) {
@@ -163,9 +170,7 @@ double Monkey::weightOf(const engine::Node& n, const Rect& onScreen) {
   bool blinking = before != lastLooks_.end() && !(before->second == look);
   bool button = dynamic_cast<const engine::MenuItemImage*>(&n) || looksTouchable(n.name());
   double weight = button ? kTouchableWeight * (blinking ? kBlinkingWeight : 1) : 1;
-  if (onScreen.size.width * onScreen.size.height >
-      kDesignArea.size.width * kDesignArea.size.height / 2)
-    weight *= kBackdropWeight;
+  if (backdrop(onScreen)) weight *= kBackdropWeight;
   return weight;
 }
 
@@ -234,9 +239,10 @@ void Monkey::outcome(bool tookAway) {
 std::string Monkey::platformMessage() {
   int kind = uniform(0, 9);
   if (kind < 6) {
-    // The wrong key now and then; an impossible height about one time in four.
+    // The wrong key now and then; an impossible height one time in ten (it leaves a screen
+    // squeezed out of shape until it is entered again).
     const char* key = kind == 5 ? "height" : "bundleid";
-    const char* height = chance(0.25) ? pick(kImpossibleHeights) : pick(kHeights);
+    const char* height = chance(0.1) ? pick(kImpossibleHeights) : pick(kHeights);
     return std::string(
                "{\"calling_method_name\":\"returnFromBanner\",\"calling_method_params\":{\"") +
            key + "\":\"" + height + "\"}}";
@@ -256,6 +262,8 @@ std::vector<Command> Monkey::gesture(const engine::Scene& scene) {
   lastLooks_.swap(looks_);
   looks_.clear();
   collect(scene);
+  nothingToTouch_ =
+      std::all_of(nodes_.begin(), nodes_.end(), [](const Candidate& c) { return backdrop(c.box); });
   std::discrete_distribution<int> kinds(std::begin(kKindWeights), std::end(kKindWeights));
   std::vector<Command> out;
   switch (kinds(rng_)) {

@@ -1,10 +1,11 @@
 #pragma once
 // The monkey: a seeded random player. Each gesture is a short list of scenario commands, mostly
-// aimed at the running scene's own visible nodes (taps, drags from one node onto another with a
-// rub at the end, rubs, long holds, two fingers, cancels) and now and then at a random point, the
-// back key, a trip to the background, a pause, or a message from the platform side, well formed
-// or not. Every finger is up again when a gesture ends, and every point is a whole design point,
-// so that the lines of a gesture replay exactly what it did.
+// aimed at the running scene's own visible nodes, buttons (blinking ones most) before the rest:
+// taps, drags of what a press picks up to a few places in turn with rubs there, rubs, long holds,
+// two fingers, cancels; now and then a random point, the back key, a trip to the background, a
+// pause, or a message from the platform side, well formed or not. Every finger is up again when
+// a gesture ends, and every point is a whole design point, so that the lines of a gesture replay
+// exactly what it did.
 #include <cstdint>
 #include <map>
 #include <random>
@@ -35,6 +36,11 @@ class Monkey {
   // (the level hub is mostly doors) while still leaving it now and then, and a node that was
   // only aimed at along with a door soon counts in full again.
   void outcome(bool tookAway);
+
+  // Whether the scene of the last gesture showed nothing but backdrops: every node there was
+  // either off the screen or spread over most of it (a screen squeezed for an impossible banner
+  // height, until it is entered again).
+  bool sawNothingToTouch() const { return nothingToTouch_; }
 
   // Whether a node's name looks like something a child is meant to touch (a button, a drop
   // area, a thumbnail); such nodes are picked more often.
@@ -75,6 +81,7 @@ class Monkey {
   std::unordered_map<const engine::Node*, Look> looks_, lastLooks_;
   std::vector<std::string> aimedAt_;       // by the last gesture
   std::map<std::string, double> damping_;  // by node name
+  bool nothingToTouch_ = false;
 };
 
 }  // namespace host

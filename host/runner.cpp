@@ -25,6 +25,11 @@ using scenario::Verb;
 
 namespace {
 constexpr double kStep = 1.0 / 30;
+// The monkey draws after every third gesture: with the software renderer under the sanitizers a
+// drawing of a level costs about twice the frames of a gesture, and the soaks have a budget.
+constexpr int kGesturesPerDrawing = 3;
+// A screen that has shown nothing to touch for this many gestures is brought back afresh.
+constexpr int kBlindGestures = 20;
 
 std::string describePoint(Vec2 p) {
   char text[64];
@@ -121,7 +126,9 @@ bool Runner::isClosed() const {
 }
 
 void Runner::frame() {
-  if (report_) {
+  // Frames of a game in the background or ended do nothing and are not counted.
+  Director& d = Director::instance();
+  if (report_ && d.isAnimating() && !d.hasEnded()) {
     std::string screen = runningScreen();
     auto start = std::chrono::steady_clock::now();
     setup_.frame();
@@ -352,14 +359,18 @@ bool Runner::monkey(const Command& c) {
   SoakReport report;
   report_ = &report;
   bool ok = true;
+  int blind = 0;  // gestures in a row that found nothing on the screen to touch
   for (int spent = 0; ok && spent < c.count && !isClosed(); ++spent) {
-    if (!onTarget(c, screen) && !bringBack(c, screen, report)) {
+    bool lost = blind >= kBlindGestures;
+    if ((lost || !onTarget(c, screen)) && !bringBack(c, screen, report, lost)) {
       ok = false;
       break;
     }
+    if (lost) blind = 0;
     report.gesture(screen);
-    ok = gesture(c, screen);
+    ok = gesture(c, screen, spent % kGesturesPerDrawing == kGesturesPerDrawing - 1);
     monkey_->outcome(!onTarget(c, screen));
+    blind = monkey_->sawNothingToTouch() ? blind + 1 : 0;
     report.step(levelStep(Director::instance().runningScene()));
     // Nothing looks at what happened during the gestures; a long soak would keep it all.
     if (setup_.events) setup_.events->forget();
@@ -371,15 +382,15 @@ bool Runner::monkey(const Command& c) {
   return ok;
 }
 
-// One gesture of the monkey, played as the lines that record it read back, then a drawing. A
-// gesture that takes the game away from `screen` stops there, lifting its fingers.
-bool Runner::gesture(const Command& c, const std::string& screen) {
+// One gesture of the monkey, played as the lines that record it read back, then a drawing if
+// asked. A gesture that takes the game away from `screen` stops there, lifting its fingers.
+bool Runner::gesture(const Command& c, const std::string& screen, bool thenDraw) {
   std::string text;
   for (const Command& g : monkey_->gesture(*Director::instance().runningScene()))
     text += scenario::format(g) + "\n";
   scenario::Scenario lines;
   std::string why;
-  if (!scenario::parse(script_.file, text + "draw\n", lines, why))
+  if (!scenario::parse(script_.file, text + (thenDraw ? "draw\n" : ""), lines, why))
     return error(c, "monkey: made a line it cannot read back: " + why);
   for (Command& g : lines.commands) {
     g.line = c.line;
@@ -432,14 +443,15 @@ bool Runner::tapWayBack(const Command& c, const std::string& screen) {
   return false;
 }
 
-bool Runner::bringBack(const Command& c, const std::string& screen, SoakReport& report) {
-  settle(screen);
-  if (onTarget(c, screen)) return true;
-  if (!Director::instance().hasEnded() && tapWayBack(c, screen)) {
+// `lost`: the screen is running but shows nothing to touch; only a restart brings it back.
+bool Runner::bringBack(const Command& c, const std::string& screen, SoakReport& report, bool lost) {
+  if (!lost) settle(screen);
+  if (!lost && onTarget(c, screen)) return true;
+  if (!lost && !Director::instance().hasEnded() && tapWayBack(c, screen)) {
     report.broughtBack(SoakReport::kTap);
     return true;
   }
-  if (routed_ && route_ < index_ && !Director::instance().hasEnded() &&
+  if (!lost && routed_ && route_ < index_ && !Director::instance().hasEnded() &&
       runningScreen() == routeScreen_) {
     std::string from = runningScreen();
     if (replay(route_ + 1, index_) && (settle(from), onTarget(c, screen))) {

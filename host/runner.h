@@ -10,7 +10,8 @@
 //   - a tap on the node of a `route PATH` line played before, where that node shows;
 //   - when the screen that the last plain `route` line found is running, the lines from that
 //     `route` to the `monkey` line again;
-//   - a `restart` and every line before the `monkey` line.
+//   - a `restart` and every line before the `monkey` line, which is also what it does when the
+//     screen has shown nothing to touch for 20 gestures (squeezed for an impossible banner).
 // (Replayed lines leave out expectations and shots.) It then prints "soak:" lines: gestures,
 // frames and frame times per screen, how often the game was brought back, and the deepest step
 // of each level.
@@ -83,9 +84,10 @@ class Runner {
   bool expectState(const scenario::Command& c);
   // The monkey (see above).
   bool monkey(const scenario::Command& c);
-  bool gesture(const scenario::Command& c, const std::string& screen);
+  bool gesture(const scenario::Command& c, const std::string& screen, bool thenDraw);
   bool onTarget(const scenario::Command& c, const std::string& screen) const;
-  bool bringBack(const scenario::Command& c, const std::string& screen, SoakReport& report);
+  bool bringBack(const scenario::Command& c, const std::string& screen, SoakReport& report,
+                 bool lost);
   bool replay(size_t from, size_t to);
   bool tapWayBack(const scenario::Command& c, const std::string& screen);
   void settle(const std::string& from);

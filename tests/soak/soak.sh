@@ -52,13 +52,14 @@ fi
 ((status == 124)) && echo "soak $name: no end after ${limit} s: a hang?"
 echo "soak $name: FAILED with exit status $status after ${seconds} s (seed $seed); the end of its output:"
 tail -n 40 "$work/err"
+# Said before the replay, which takes as long as the run did and may be cut short.
+echo "soak $name: what it played is kept in $replay"
+echo "  replay: $atelier --headless --seed $seed --scenario $replay"
 play "$replay" "$work/replay.out" "$work/replay.err"
 again=$?
 if ((again != 0)) || reports "$work/replay.err" >/dev/null; then
-  echo "soak $name: its recorded scenario fails again (exit status $again):"
+  echo "soak $name: the replay fails again (exit status $again)"
 else
-  echo "soak $name: its recorded scenario does NOT fail again; it is still kept:"
+  echo "soak $name: the replay does NOT fail again"
 fi
-echo "  $replay"
-echo "  replay: $atelier --headless --seed $seed --scenario $replay"
 exit 1

@@ -99,6 +99,24 @@ TEST_F(MonkeyTest, GesturesLiftTheirFingersAndStayOnTheScreen) {
   EXPECT_LT(onHidden, touches / 50);
 }
 
+// A screen squeezed out of shape shows only what covers most of it, or nothing.
+TEST_F(MonkeyTest, SeesWhenThereIsNothingToTouch) {
+  host::Monkey monkey(5);
+  monkey.gesture(*scene);
+  EXPECT_FALSE(monkey.sawNothingToTouch());
+  RefPtr<Scene> squeezed = Scene::create();
+  RefPtr<Sprite> backdrop = Sprite::create("bg.png");
+  backdrop->setContentSize({640, 960});
+  backdrop->setAnchor({0, 0});
+  squeezed->addChild(backdrop.get());
+  RefPtr<Sprite> away = Sprite::create("btn0.png");
+  away->setContentSize({100, 100});
+  away->setPosition(320, -500);
+  squeezed->addChild(away.get());
+  monkey.gesture(*squeezed);
+  EXPECT_TRUE(monkey.sawNothingToTouch());
+}
+
 // What took the game away is avoided from then on, though not for ever.
 TEST_F(MonkeyTest, NodesThatTookTheGameAwayArePickedLess) {
   host::Monkey monkey(3);

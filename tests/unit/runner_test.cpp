@@ -234,6 +234,23 @@ class Hall : public Door {
     return addButton("return.png", [] { return makeDoor(); });
   }
 };
+// A screen with only a backdrop on it, as a squeeze for an impossible banner leaves one.
+class Blank : public Layer {
+ public:
+  bool init() override {
+    RefPtr<Sprite> backdrop = Sprite::create("bg.png");
+    backdrop->setContentSize({640, 960});
+    backdrop->setAnchor({0, 0});
+    addChild(backdrop.get());
+    return true;
+  }
+};
+RefPtr<Scene> makeBlank() {
+  RefPtr<Scene> scene = Scene::create();
+  scene->addChild(createInit<Blank>().get());
+  return scene;
+}
+
 RefPtr<Scene> Door::makeHall() {
   RefPtr<Scene> scene = Scene::create();
   scene->addChild(createInit<Hall>().get());
@@ -248,27 +265,32 @@ RefPtr<Scene> Door::makeDoor() {
 TEST_F(RunnerTest, MonkeyBringsTheGameBackToItsScreen) {
   struct Case {
     const char* name;
+    std::function<RefPtr<Scene>()> screen;
     const char* script;
     bool restarts;
     host::RunResult result;
     const char* said;  // on stdout, or in the message of a failed run
   } cases[] = {
-      {"by the tap of a route line", "route return\nmonkey 200\n", false, host::kPassed,
-       "times by a tap, 0 by its route, 0 by a restart"},
-      {"by a restart", "monkey 200\n", true, host::kPassed, "0 times by a tap, 0 by its route"},
-      {"not at all", "monkey 200\n", false, host::kScenarioError,
+      {"by the tap of a route line", Door::makeDoor, "route return\nmonkey 200\n", false,
+       host::kPassed, "times by a tap, 0 by its route, 0 by a restart"},
+      {"by a restart", Door::makeDoor, "monkey 200\n", true, host::kPassed,
+       "0 times by a tap, 0 by its route"},
+      {"not at all", Door::makeDoor, "monkey 200\n", false, host::kScenarioError,
        "t.scn:1: this host cannot restart the game"},
+      // The screen is still there but shows nothing to touch: a restart brings it back afresh.
+      {"from nothing to touch", makeBlank, "monkey 200\n", true, host::kPassed,
+       "0 times by a tap, 0 by its route"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    Director::instance().runWithScene(Door::makeDoor().get());
+    Director::instance().runWithScene(c.screen().get());
     frames(1);
     restart = nullptr;
     if (c.restarts) {
-      restart = [this] {
+      restart = [this, &c] {
         Director::instance().reset();
-        Director::instance().runWithScene(Door::makeDoor().get());
+        Director::instance().runWithScene(c.screen().get());
         frames(1);
         return true;
       };
@@ -278,7 +300,7 @@ TEST_F(RunnerTest, MonkeyBringsTheGameBackToItsScreen) {
     std::string out = testing::internal::GetCapturedStdout() + runner->message();
     EXPECT_NE(out.find(c.said), std::string::npos) << out;
     if (c.result == host::kPassed) {
-      EXPECT_NE(out.find("soak: screen Door: 200 gestures"), std::string::npos) << out;
+      EXPECT_NE(out.find(": 200 gestures"), std::string::npos) << out;
       EXPECT_EQ(out.find(" 0 times by a tap, 0 by its route, 0 by a restart"), std::string::npos);
     }
   }
