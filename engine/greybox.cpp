@@ -49,7 +49,9 @@ uint32_t boxPixel(float d, uint32_t rgb) {
 }
 
 // The surface is ARGB8888 (paintGreybox makes it so). Past the outline's inner edge every pixel
-// is the same fill, worked out once.
+// is the same fill, worked out once. The distance grows steadily away from the box's middle, so
+// the fill pixels of a row are one run: only the pixels from either end of the row to that run
+// need their own distance, and a box costs its outline rather than its area.
 void paintBox(SDL_Surface* s, uint32_t rgb) {
   float w = static_cast<float>(s->w), h = static_cast<float>(s->h);
   float radius = std::min(0.12f * std::min(w, h), 24.0f);
@@ -57,10 +59,18 @@ void paintBox(SDL_Surface* s, uint32_t rgb) {
   const uint32_t fill = boxPixel(kInside, rgb);
   for (int y = 0; y < s->h; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
-    for (int x = 0; x < s->w; ++x) {
+    auto edge = [&](int x) {
       float d = roundedDistance(x + 0.5f, y + 0.5f, w, h, radius);
       row[x] = d <= kInside ? fill : boxPixel(d, rgb);
-    }
+      return d <= kInside;
+    };
+    int left = 0;
+    while (left < s->w && !edge(left))
+      ++left;
+    int right = s->w - 1;
+    while (right > left && !edge(right))
+      --right;
+    if (right > left) std::fill(row + left, row + right, fill);
   }
 }
 

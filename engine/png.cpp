@@ -3,6 +3,8 @@
 #include <SDL2/SDL.h>
 #include <png.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace engine {
@@ -55,6 +57,34 @@ SDL_Surface* decodePng(const void* data, size_t size, std::string& error) {
     return nullptr;
   }
   return surface;
+}
+
+bool writePng(const SDL_Surface* rgb, const std::string& path, std::string& error) {
+  if (rgb->format->format != SDL_PIXELFORMAT_RGB24) {
+    error = "only RGB24 pictures are written";
+    return false;
+  }
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) {
+    error = std::strerror(errno);
+    return false;
+  }
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(rgb->w);
+  image.height = static_cast<png_uint_32>(rgb->h);
+  image.format = PNG_FORMAT_RGB;
+  image.flags = PNG_IMAGE_FLAG_FAST;
+  bool written = png_image_write_to_stdio(&image, file, 0, rgb->pixels, rgb->pitch, nullptr) != 0;
+  if (!written) error = image.message;
+  png_image_free(&image);
+  const bool refused = std::ferror(file) != 0;
+  if (std::fclose(file) != 0 || (written && refused)) {
+    if (written) error = std::string("the disk did not take it: ") + std::strerror(errno);
+    return false;
+  }
+  return written;
 }
 
 }  // namespace engine

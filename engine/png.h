@@ -15,4 +15,9 @@ bool looksLikePng(const void* data, size_t size);
 // must end with the IEND chunk: a file cut short is broken even where its pixels came through.
 SDL_Surface* decodePng(const void* data, size_t size, std::string& error);
 
+// Writes an RGB24 surface to `path` as a PNG, compressed for speed rather than size: a
+// photograph is taken within one frame. False with `error` set when libpng or the disk refuses
+// it (a full disk included: the stream's error flag and its close are checked).
+bool writePng(const SDL_Surface* rgb, const std::string& path, std::string& error);
+
 }  // namespace engine

@@ -1,7 +1,6 @@
 #include "engine/renderer.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,6 +13,7 @@
 #include "engine/greybox.h"
 #include "engine/log.h"
 #include "engine/node.h"
+#include "engine/png.h"
 #include "engine/quad.h"
 #include "engine/texture.h"
 
@@ -30,28 +30,6 @@ constexpr int kMinCopiedRows = 8;
 // the greyboxes not drawn in the last third of that second are let go.
 constexpr unsigned long kSweepAfterFrames = 30;
 constexpr unsigned long kRecentFrames = 10;
-
-// IMG_SavePNG reports success for bytes the disk refused (a full disk leaves an empty file), so
-// the picture goes through a stream whose error flag and close are checked here.
-bool writePng(SDL_Surface* picture, const std::string& path, std::string* why) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    *why = std::strerror(errno);
-    return false;
-  }
-  SDL_RWops* out = SDL_RWFromFP(file, SDL_FALSE);
-  if (!out || IMG_SavePNG_RW(picture, out, SDL_TRUE) != 0) {
-    *why = IMG_GetError();
-    std::fclose(file);
-    return false;
-  }
-  const bool refused = std::ferror(file) != 0;
-  if (std::fclose(file) != 0 || refused) {
-    *why = std::string("the disk did not take it: ") + std::strerror(errno);
-    return false;
-  }
-  return true;
-}
 
 uint8_t toAlpha(float opacity) {
   return static_cast<uint8_t>(std::clamp(opacity, 0.0f, 1.0f) * 255 + 0.5f);
@@ -545,7 +523,7 @@ bool Renderer::savePng(const std::string& path, std::string* error) const {
   }
   std::string partial = path + ".tmp";
   std::string why;
-  bool saved = writePng(shot, partial, &why);
+  bool saved = writePng(shot, partial, why);
   SDL_FreeSurface(shot);
   if (!saved) {
     std::remove(partial.c_str());

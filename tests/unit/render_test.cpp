@@ -407,6 +407,41 @@ TEST_F(RenderTest, GreyboxCarriesItsLabel) {
   EXPECT_NE(a, b);
 }
 
+// A greybox of any size is one rounded shape: mirrored both ways, its colour and coverage
+// fading only outwards from the middle (so no row has its fill leaking over the outline or a
+// gap in it), clear in the corners and the body's own colour in the middle.
+TEST(Greybox, EverySizeIsOneRoundedShape) {
+  const uint32_t rgb = 0xc08040;
+  const std::pair<int, int> sizes[] = {{1, 1},  {2, 2},   {5, 5},   {6, 40},
+                                       {40, 6}, {33, 17}, {80, 80}, {640, 960}};
+  for (auto [w, h] : sizes) {
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+    SDL_Surface* s = paintGreybox(w, h, rgb, "", nullptr);
+    ASSERT_NE(s, nullptr);
+    auto px = [s](int x, int y) {
+      return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) +
+                                               y * s->pitch)[x];
+    };
+    // Alpha and red both shrink towards the edge; packed as alpha then red they compare at once.
+    auto weight = [&](int x, int y) { return (px(x, y) >> 24) << 8 | (px(x, y) >> 16 & 0xff); };
+    int faults = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        faults += px(x, y) != px(w - 1 - x, y) || px(x, y) != px(x, h - 1 - y);
+        if (2 * x + 1 < w) faults += weight(x, y) > weight(x + 1, y);
+        if (2 * y + 1 < h) faults += weight(x, y) > weight(x, y + 1);
+      }
+    EXPECT_EQ(faults, 0);
+    if (w >= 8 && h >= 8) {
+      EXPECT_EQ(px(w / 2, h / 2), 0xff000000 | rgb);
+    }
+    if (w >= 40 && h >= 40) {
+      EXPECT_EQ(px(0, 0) >> 24, 0u);  // the corners' radius is 12 % of the shorter side
+    }
+    SDL_FreeSurface(s);
+  }
+}
+
 TEST_F(RenderTest, GreyboxCacheStaysBounded) {
   auto r = Renderer::createSoftware(64, 64);
   GreyboxCache cache(r->sdl());
