@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/settings.h"
 #include "game/app/SettingsKeys.h"
 #include "game/scenes/levels/GamePlaySceneCat.h"
@@ -78,6 +80,25 @@ TEST_F(CatTest, EveryTouchIsRejectedBetweenTheCaptureTapAndItsCallback) {
   EXPECT_EQ(cat->grid.currentCategory, 3);
   seconds(3);
   EXPECT_EQ(count("sent", "savePhoto"), 1u);
+}
+
+// Photograph after photograph, also one taken while the last preview is still in the air: only
+// the latest preview stays parked, and every photograph still reaches the gallery.
+TEST_F(CatTest, OnlyTheLastPhotographsPreviewStaysParked) {
+  afterIntro();
+  auto previews = [this] {
+    return std::count_if(cat->children().begin(), cat->children().end(),
+                         [](const auto& n) { return n->name() == "preview"; });
+  };
+  for (float gap : {3.0f, 3.0f, 1.0f, 3.0f}) {
+    tap(centre(cat->skeleton.capture));
+    seconds(gap);
+  }
+  EXPECT_EQ(count("sent", "savePhoto"), 4u);
+  ASSERT_EQ(previews(), 1);
+  Node* parked = cat->childByName("preview");
+  EXPECT_EQ(parked->localZOrder(), 0);
+  EXPECT_EQ(parked->position(), (Vec2{480, -130}));
 }
 
 TEST_F(CatTest, AFailedCaptureLeavesTheFrameButTheSceneFullyPlayable) {

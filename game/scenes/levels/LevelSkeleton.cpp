@@ -183,11 +183,20 @@ void LevelSkeleton::flyPreview() {
                                  engine::cubicInOut(engine::spawn(
                                      {engine::moveTo(0.5f, {480, -130}),
                                       engine::scaleTo(0.5f, 0.15f / director.scaleY())})),
-                                 engine::delay(0.2f), engine::call([p] {
+                                 engine::delay(0.2f), engine::call([this, p] {
                                    p->setLocalZOrder(0);
+                                   parkPreview(p);
                                    SendMessageWithParams("savePhoto", nullptr);
                                  })})
                    .get());
+}
+
+// Each preview is a picture the size of the screen. The last one stays parked below the visible
+// area; the one before it goes, or a child taking photograph after photograph would pile them up
+// until the phone runs out of memory.
+void LevelSkeleton::parkPreview(engine::Sprite* preview) {
+  if (parkedPreview_ && parkedPreview_ != preview) parkedPreview_->removeFromParent();
+  parkedPreview_ = preview;
 }
 
 void LevelSkeleton::levelEnd(int level) {

@@ -75,8 +75,10 @@ class LevelSkeleton {
   void startPhotograph();
   void showChrome(bool shown);
   void flyPreview();
+  void parkPreview(engine::Sprite* preview);
 
   loadAd& level_;
   Setup setup_;
   engine::RefPtr<engine::Sprite> homeOwned_, captureOwned_;  // until placed on entry
+  engine::Sprite* parkedPreview_ = nullptr;  // the last photograph's preview, below the screen
 };
