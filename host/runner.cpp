@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 #include "engine/application.h"
 #include "engine/director.h"
@@ -59,6 +60,14 @@ bool matches(const Command& c, const LoggedEvent& e) {
 double msSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
       .count();
+}
+
+// The CPU time this thread has used, in ms: what a frame cost the game itself, however busy the
+// machine is with other work.
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 // Visible, and where a finger can touch it: panels that slide away stay visible off-screen.
@@ -131,8 +140,9 @@ void Runner::frame() {
   if (report_ && d.isAnimating() && !d.hasEnded()) {
     std::string screen = runningScreen();
     auto start = std::chrono::steady_clock::now();
+    double cpu = threadCpuMs();
     setup_.frame();
-    report_->frame(screen, msSince(start));
+    report_->frame(screen, msSince(start), threadCpuMs() - cpu);
   } else {
     setup_.frame();
   }
@@ -141,9 +151,10 @@ void Runner::frame() {
 
 void Runner::draw() {
   auto start = std::chrono::steady_clock::now();
+  double cpu = threadCpuMs();
   Director::instance().render();
   if (setup_.renderer) setup_.renderer->present();  // what the player sees, the banner included
-  if (report_) report_->addToLastFrame(msSince(start));
+  if (report_) report_->addToLastFrame(msSince(start), threadCpuMs() - cpu);
 }
 
 void Runner::record(const Command& resolved) {

@@ -1,7 +1,9 @@
 #pragma once
 // What a monkey run measured: the gestures spent and the frames run on each screen with the time
-// each frame took (stepping plus any drawing after it), how often the game had to be brought
-// back, and the deepest step each level reached. Printed as "soak:" lines when the run ends.
+// each frame took (stepping plus any drawing after it), on the wall clock and in the game's own
+// CPU time (a loaded machine stretches the first but not the second), how often the game had to be
+// brought back, and the deepest step each level reached. Printed as "soak:" lines when the run
+// ends.
 #include <cstdio>
 #include <map>
 #include <string>
@@ -14,10 +16,10 @@ namespace host {
 class SoakReport {
  public:
   void gesture(const std::string& screen) { ++screens_[screen].gestures; }
-  // A frame that started on `screen` and took `ms`.
-  void frame(const std::string& screen, double ms);
+  // A frame that started on `screen` and took `ms`, `cpuMs` of it the game's own work.
+  void frame(const std::string& screen, double ms, double cpuMs);
   // Drawing after the last frame is part of that frame.
-  void addToLastFrame(double ms);
+  void addToLastFrame(double ms, double cpuMs);
   // Keeps the deepest step seen of each level.
   void step(const LevelStep& s);
   // The game had left the screen under soak and was brought back by one of these.
@@ -31,7 +33,7 @@ class SoakReport {
  private:
   struct Screen {
     unsigned long gestures = 0;
-    std::vector<float> ms;
+    std::vector<float> ms, cpuMs;
   };
   std::map<std::string, Screen> screens_;
   Screen* last_ = nullptr;
