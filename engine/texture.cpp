@@ -67,9 +67,13 @@ RefPtr<Texture> Texture::decode(const void* data, size_t size, const std::string
 
 // Takes the decoded surface over.
 RefPtr<Texture> Texture::adopt(SDL_Surface* decoded, const std::string& name) {
-  // The software renderer blits fastest when the picture matches its own ARGB output.
-  SDL_Surface* converted = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_FreeSurface(decoded);
+  // The software renderer blits fastest when the picture matches its own ARGB output, which is
+  // what the PNG decoder gives already: only other pictures are copied into it.
+  SDL_Surface* converted = decoded;
+  if (decoded->format->format != SDL_PIXELFORMAT_ARGB8888) {
+    converted = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(decoded);
+  }
   if (!converted) {
     logOnce(name, "texture: cannot convert %s: %s", name.c_str(), SDL_GetError());
     return nullptr;
