@@ -9,6 +9,7 @@
 #   bench/startup.sh [BUILD_DIR]        (default: build; RUNS=7)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../scripts/xvfb.sh"
 build=${1:-$here/../build}
 bin=$build/atelier
 raw=$build/bench/sdl_first_frame
@@ -45,17 +46,7 @@ report() {  # report LABEL FILE RAW_FILE PACED (1: the host waits out game time)
 
 window=
 if command -v Xvfb >/dev/null; then
-  for n in $(seq 90 130); do
-    [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
-    display=":$n"
-    break
-  done
-  Xvfb "$display" -screen 0 640x960x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb=$!
-  for _ in $(seq 50); do
-    [[ -e /tmp/.X11-unix/X${display#:} ]] && break
-    sleep 0.1
-  done
+  start_xvfb "$work/xvfb.log"
   window=yes
 fi
 

@@ -6,6 +6,7 @@ set -u
 bin=$1
 closer=$2
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../../scripts/xvfb.sh"
 view="$here/../fixtures/view/board.csb"
 work=$(mktemp -d)
 trap 'kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
@@ -23,18 +24,8 @@ else
   fail "no display (exit $rc): $out"
 fi
 
-# A display of our own: the first free number from 90 up.
-for n in $(seq 90 130); do
-  [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
-  display=":$n"
-  break
-done
-Xvfb "$display" -screen 0 640x960x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 50); do
-  [[ -e /tmp/.X11-unix/X${display#:} ]] && break
-  sleep 0.1
-done
+# A display of our own.
+start_xvfb "$work/xvfb.log"
 export DISPLAY=$display SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
 
 cat >"$work/long.scn" <<'SCN'
