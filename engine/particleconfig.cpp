@@ -1,9 +1,7 @@
 #include "engine/particleconfig.h"
 
 #include <cmath>
-#include <unordered_map>
 
-#include "engine/files.h"
 #include "engine/unpack.h"
 
 namespace engine {
@@ -191,25 +189,9 @@ bool readParticleConfig(const PlistDict& dict, const std::string& file, Particle
 
 bool loadParticleConfig(const std::string& file, ParticleConfig& out, std::string& reason,
                         std::string& warning) {
+  PlistDict dict;
   warning.clear();
-  std::string text;
-  if (!Files::instance().read(file, text)) {
-    reason = "file not found or unreadable";
-    return false;
-  }
-  // A screen makes a dozen effects, several from one file, and makes them all again each time
-  // it is entered; parsing the XML was a fifth of entering a level. The dicts are kept by the
-  // file's text, so an edited file is read afresh, and a handful of files is all a game has.
-  static std::unordered_map<std::string, PlistDict> parsed;
-  constexpr size_t kMaxParsed = 64;
-  auto it = parsed.find(text);
-  if (it == parsed.end()) {
-    PlistDict dict;
-    if (!parsePlistDict(text, dict, reason)) return false;
-    if (parsed.size() >= kMaxParsed) parsed.clear();
-    it = parsed.emplace(std::move(text), std::move(dict)).first;
-  }
-  return readParticleConfig(it->second, file, out, reason, warning);
+  return readPlistDict(file, dict, reason) && readParticleConfig(dict, file, out, reason, warning);
 }
 
 }  // namespace engine

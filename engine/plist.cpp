@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <pugixml.hpp>
+#include <unordered_map>
 
 #include "engine/files.h"
 
@@ -118,7 +119,20 @@ bool readPlistDict(const std::string& file, PlistDict& out, std::string& reason)
     out.clear();
     return fail(reason, "file not found or unreadable");
   }
-  return parsePlistDict(text, out, reason);
+  // A screen makes a dozen effects, several from one file, and makes them all again each time
+  // it is entered; parsing the XML was a fifth of entering a level. The dicts are kept by the
+  // file's text, so an edited file is read afresh, and a handful of files is all a game has.
+  static std::unordered_map<std::string, PlistDict> parsed;
+  constexpr size_t kMaxParsed = 64;
+  auto it = parsed.find(text);
+  if (it == parsed.end()) {
+    if (!parsePlistDict(text, out, reason)) return false;
+    if (parsed.size() >= kMaxParsed) parsed.clear();
+    parsed.emplace(std::move(text), out);
+    return true;
+  }
+  out = it->second;
+  return true;
 }
 
 }  // namespace engine

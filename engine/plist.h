@@ -24,7 +24,8 @@ using PlistDict = std::map<std::string, PlistValue>;
 // without a value, a value without a key, a key twice, or a number that does not parse.
 bool parsePlistDict(std::string_view text, PlistDict& out, std::string& reason);
 
-// The same for a content file found through Files; a missing file is a reason too.
+// The same for a content file found through Files; a missing file is a reason too. Each text's
+// dict is kept once parsed, so reading the same file again does not parse it again.
 bool readPlistDict(const std::string& file, PlistDict& out, std::string& reason);
 
 }  // namespace engine

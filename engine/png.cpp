@@ -80,8 +80,9 @@ bool writePng(const SDL_Surface* rgb, const std::string& path, std::string& erro
   if (!written) error = image.message;
   png_image_free(&image);
   const bool refused = std::ferror(file) != 0;
-  if (std::fclose(file) != 0 || (written && refused)) {
-    if (written) error = std::string("the disk did not take it: ") + std::strerror(errno);
+  const bool closed = std::fclose(file) == 0;
+  if (written && (refused || !closed)) {
+    error = std::string("the disk did not take it: ") + std::strerror(errno);
     return false;
   }
   return written;

@@ -8,13 +8,15 @@ namespace host {
 void SoakReport::frame(const std::string& screen, double ms, double cpuMs) {
   last_ = &screens_[screen];
   last_->ms.push_back(static_cast<float>(ms));
-  last_->cpuMs.push_back(static_cast<float>(cpuMs));
+  last_->lastCpuMs = static_cast<float>(cpuMs);
+  last_->maxCpuMs = std::max(last_->maxCpuMs, last_->lastCpuMs);
 }
 
 void SoakReport::addToLastFrame(double ms, double cpuMs) {
   if (!last_ || last_->ms.empty()) return;
   last_->ms.back() += static_cast<float>(ms);
-  last_->cpuMs.back() += static_cast<float>(cpuMs);
+  last_->lastCpuMs += static_cast<float>(cpuMs);
+  last_->maxCpuMs = std::max(last_->maxCpuMs, last_->lastCpuMs);
 }
 
 void SoakReport::step(const LevelStep& s) {
@@ -34,8 +36,7 @@ void SoakReport::print(std::FILE* out, const std::string& target) const {
                target.c_str(), back_[kTap], back_[kRoute], back_[kRestart]);
   for (const auto& [name, screen] : screens_) {
     std::vector<float> ms = screen.ms;
-    float max = 0, p99 = 0, cpuMax = 0;
-    if (!screen.cpuMs.empty()) cpuMax = *std::max_element(screen.cpuMs.begin(), screen.cpuMs.end());
+    float max = 0, p99 = 0;
     if (!ms.empty()) {
       // Nearest rank: 99 % of the frames took this long or less.
       size_t rank = static_cast<size_t>(std::ceil(0.99 * static_cast<double>(ms.size()))) - 1;
@@ -46,7 +47,7 @@ void SoakReport::print(std::FILE* out, const std::string& target) const {
     std::fprintf(out,
                  "soak: screen %s: %lu gestures, %zu frames, max %.1f ms, p99 %.1f ms, "
                  "max own CPU %.1f ms\n",
-                 name.c_str(), screen.gestures, ms.size(), max, p99, cpuMax);
+                 name.c_str(), screen.gestures, ms.size(), max, p99, screen.maxCpuMs);
   }
   for (const auto& [level, s] : deepest_) {
     std::fprintf(out, "soak: level %d: deepest step %d of %d (%s)\n", level, s.step, s.steps,

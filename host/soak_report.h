@@ -33,7 +33,8 @@ class SoakReport {
  private:
   struct Screen {
     unsigned long gestures = 0;
-    std::vector<float> ms, cpuMs;
+    std::vector<float> ms;
+    float lastCpuMs = 0, maxCpuMs = 0;  // the last frame's own CPU time, and the longest
   };
   std::map<std::string, Screen> screens_;
   Screen* last_ = nullptr;
