@@ -88,6 +88,7 @@ void Audio::close() {
 bool Audio::usable(const std::string& file, const char* what) {
   if (failed_.count(file)) return false;
   if (Files::instance().fullPath(file).empty()) {
+    observeMissing(file, "sound");
     fail(file, what, "not found");
     return false;
   }

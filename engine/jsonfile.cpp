@@ -1,12 +1,14 @@
 #include "engine/jsonfile.h"
 
 #include "engine/files.h"
+#include "engine/observer.h"
 
 namespace engine {
 
 Json readJsonObject(const std::string& file, std::string& reason) {
   std::string text;
   if (!Files::instance().read(file, text)) {
+    if (!Files::instance().exists(file)) observeMissing(file, "node file");
     reason = "file not found or unreadable";
     return nullptr;
   }

@@ -12,6 +12,7 @@
 
 #include "engine/files.h"
 #include "engine/jsonfile.h"
+#include "engine/label.h"
 #include "engine/log.h"
 #include "engine/particles.h"
 #include "engine/sprite.h"
@@ -31,7 +32,8 @@ RefPtr<Node> makeParticleNode(const std::string& file) {
 
 // Every field a node may give, read and checked before anything is built.
 struct NodeFields {
-  std::optional<std::string> name, type, image, file, label;
+  std::optional<std::string> name, type, image, file, label, text;
+  std::optional<float> fontSize;
   std::optional<Vec2> position, anchor, scale;
   std::optional<Size> size;
   std::optional<float> rotation, globalZ;
@@ -49,7 +51,7 @@ bool readString(const json_t* v, std::optional<std::string>& out) {
 
 bool readType(const json_t* v, std::optional<std::string>& out) {
   if (!readString(v, out)) return false;
-  return *out == "node" || *out == "sprite" || *out == "particle";
+  return *out == "node" || *out == "sprite" || *out == "particle" || *out == "label";
 }
 
 bool readVec2(const json_t* v, std::optional<Vec2>& out) {
@@ -119,11 +121,14 @@ struct FieldRule {
 
 const FieldRule kFieldRules[] = {
     {"name", "a string", [](const json_t* v, NodeFields& f) { return readString(v, f.name); }},
-    {"type", "\"node\", \"sprite\" or \"particle\"",
+    {"type", "\"node\", \"sprite\", \"particle\" or \"label\"",
      [](const json_t* v, NodeFields& f) { return readType(v, f.type); }},
     {"image", "a string", [](const json_t* v, NodeFields& f) { return readString(v, f.image); }},
     {"file", "a string", [](const json_t* v, NodeFields& f) { return readString(v, f.file); }},
     {"label", "a string", [](const json_t* v, NodeFields& f) { return readString(v, f.label); }},
+    {"text", "a string", [](const json_t* v, NodeFields& f) { return readString(v, f.text); }},
+    {"fontSize", "a number of points",
+     [](const json_t* v, NodeFields& f) { return readFloat(v, f.fontSize); }},
     {"position", "[x, y]", [](const json_t* v, NodeFields& f) { return readVec2(v, f.position); }},
     {"anchor", "[x, y]", [](const json_t* v, NodeFields& f) { return readVec2(v, f.anchor); }},
     {"scale", "a number or [sx, sy]",
@@ -157,6 +162,7 @@ std::string describe(const json_t* obj, const std::string& where) {
 RefPtr<Node> createNode(const NodeFields& f) {
   if (f.type == "sprite") return Sprite::create();
   if (f.type == "particle") return makeParticleNode(f.file.value_or(""));
+  if (f.type == "label") return Label::create();
   return Node::create();
 }
 
@@ -166,10 +172,17 @@ void applySpriteFields(Sprite* sprite, const NodeFields& f) {
   if (f.label) sprite->setLabel(*f.label);
 }
 
+void applyLabelFields(Label* label, const NodeFields& f) {
+  if (f.text) label->setText(*f.text);
+  if (f.fontSize) label->setFontSize(*f.fontSize);
+  if (f.color) label->setColor(*f.color);
+}
+
 // Runs after the embedded content, so that the node's own size wins over the embedded root's,
 // and after the picture, so that it wins over the picture's size too.
 void applyFields(Node* node, const NodeFields& f) {
   if (auto* sprite = dynamic_cast<Sprite*>(node)) applySpriteFields(sprite, f);
+  if (auto* label = dynamic_cast<Label*>(node)) applyLabelFields(label, f);
   if (f.position) node->setPosition(*f.position);
   if (f.size) node->setContentSize(*f.size);
   if (f.anchor) node->setAnchor(*f.anchor);

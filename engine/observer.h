@@ -18,4 +18,11 @@ using Observer = std::function<void(const Observation&)>;
 void setObserver(Observer observer);  // an empty function removes it
 void observe(std::string kind, std::string name, std::string detail = "");
 
+// A picture, sound or node file asked for and not found: a "missing" observation whose detail
+// says what was asked for ("picture", "sound", "node file"), once per name and kind per run, so
+// that a content author can play a screen and read what it still lacks.
+void observeMissing(const std::string& name, const char* what);
+// Forgets what was observed missing, so that each test starts from a fresh run's state.
+void forgetMissing();
+
 }  // namespace engine

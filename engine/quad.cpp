@@ -13,16 +13,25 @@ constexpr float kTolerance = 1e-4f;
 // turned children by a fraction of a degree, and SDL's triangles cost several times a turned copy.
 constexpr float kMaxSkewPixels = 0.5f;
 
+// Scaling design points to an output of another size leaves edges a float's error off a whole
+// pixel (299.99998 for 300), and SDL cuts toward zero: such an edge is taken as the whole pixel,
+// so that a picture reaching the output's edge reaches it.
+float snapped(float v) {
+  float whole = std::round(v);
+  return std::abs(v - whole) <= 1e-3f ? whole : v;
+}
+
 QuadPlacement straight(Vec2 origin, Vec2 across, Vec2 down, Size size) {
   QuadPlacement q;
   q.kind = QuadPlacement::Straight;
   float w = across.x * size.width, h = down.y * size.height;
   q.flipX = w < 0;
   q.flipY = h < 0;
-  q.x = q.flipX ? origin.x + w : origin.x;
-  q.y = q.flipY ? origin.y + h : origin.y;
-  q.w = std::abs(w);
-  q.h = std::abs(h);
+  float left = snapped(q.flipX ? origin.x + w : origin.x);
+  float top = snapped(q.flipY ? origin.y + h : origin.y);
+  q.x = left, q.y = top;
+  q.w = snapped(left + std::abs(w)) - left;
+  q.h = snapped(top + std::abs(h)) - top;
   return q;
 }
 

@@ -15,6 +15,7 @@
 #include "engine/node.h"
 #include "engine/png.h"
 #include "engine/quad.h"
+#include "engine/textcache.h"
 #include "engine/texture.h"
 
 namespace engine {
@@ -40,8 +41,11 @@ SDL_Color toColor(uint32_t rgb, uint8_t alpha) {
           static_cast<uint8_t>(rgb), alpha};
 }
 
-// Design points (origin bottom left, y up) to pixels of the design-size frame (y down).
-const Affine kDesignToPixels{1, 0, 0, -1, 0, static_cast<float>(kDesignH)};
+// Design points (origin bottom left, y up) to pixels of a frame of this size (y down).
+Affine designToPixels(int w, int h) {
+  return {w / static_cast<float>(kDesignW),  0, 0,
+          -h / static_cast<float>(kDesignH), 0, static_cast<float>(h)};
+}
 
 // The rows of a picture `from` rows high stretched to `to` rows that surely come from its
 // opaque band: each stretched row samples a picture row within one of its own scaled place.
@@ -84,7 +88,8 @@ SDL_Surface* paintDot() {
 Renderer::Renderer(SDL_Renderer* sdl)
     : sdl_(sdl),
       clearsSeen_(TextureCache::instance().clears()),
-      greyboxes_(std::make_unique<GreyboxCache>(sdl)) {
+      greyboxes_(std::make_unique<GreyboxCache>(sdl)),
+      texts_(std::make_unique<TextCache>(sdl)) {
   SDL_RendererInfo info;
   software_ = SDL_GetRendererInfo(sdl_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
   syncOutputSize();
@@ -109,6 +114,7 @@ Renderer::~Renderer() {
   // Everything made on the SDL renderer goes before it does.
   Texture::dropUploads(sdl_);
   greyboxes_.reset();
+  texts_.reset();
   if (dot_) SDL_DestroyTexture(dot_);
   if (scratch_) SDL_DestroyTexture(scratch_);
   if (design_) SDL_DestroyTexture(design_);
@@ -126,6 +132,9 @@ size_t Renderer::greyboxBytes() const {
   return greyboxes_->bytes();
 }
 
+// By default the frame is drawn at the output's own pixels, each picture rasterised for them.
+// Stretching once draws at the design size instead and stretches the finished frame; when SDL
+// cannot make the design-size target for it, SDL scales every draw.
 void Renderer::syncOutputSize() {
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(sdl_, &w, &h);
@@ -135,18 +144,26 @@ void Renderer::syncOutputSize() {
   scalesEveryDraw_ = false;
   if (design_) SDL_DestroyTexture(design_);
   design_ = nullptr;
-  if (w == kDesignW && h == kDesignH) return;
-  if (stretchOnce_) {
+  frameW_ = w, frameH_ = h;
+  if (stretchOnce_ && (w != kDesignW || h != kDesignH)) {
+    frameW_ = kDesignW, frameH_ = kDesignH;
     design_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kDesignW,
                                 kDesignH);
-    if (!design_) log("renderer: no design-size target (%s); scaling every draw", SDL_GetError());
+    if (design_) {
+      SDL_SetTextureBlendMode(design_, SDL_BLENDMODE_NONE);
+    } else {
+      log("renderer: no design-size target (%s); scaling every draw", SDL_GetError());
+      SDL_RenderSetScale(sdl_, static_cast<float>(w) / kDesignW, static_cast<float>(h) / kDesignH);
+      scalesEveryDraw_ = true;
+    }
   }
-  if (!design_) {
-    SDL_RenderSetScale(sdl_, static_cast<float>(w) / kDesignW, static_cast<float>(h) / kDesignH);
-    scalesEveryDraw_ = true;
-    return;
-  }
-  SDL_SetTextureBlendMode(design_, SDL_BLENDMODE_NONE);
+  toPixels_ = designToPixels(frameW_, frameH_);
+  // Pictures are rasterised at the larger of the two stretches: a little finer than needed
+  // along the other axis of a window not in the design's proportions, never blurred.
+  pictureScale_ =
+      std::max(frameW_ / static_cast<float>(kDesignW), frameH_ / static_cast<float>(kDesignH));
+  if (pictureScale_ <= 0) pictureScale_ = 1;
+  TextureCache::instance().setScale(pictureScale_);
 }
 
 void Renderer::setStretchOnce(bool on) {
@@ -188,6 +205,7 @@ void Renderer::sweepGreyboxes() {
   }
   if (sweepAt_ == 0 || greyboxes_->ticks() < sweepAt_) return;
   greyboxes_->dropUnusedSince(sweepAt_ - kRecentFrames);
+  texts_->clear();  // the new screen's are painted again at once, the old screen's go
   sweepAt_ = 0;
 }
 
@@ -203,9 +221,10 @@ void Renderer::settleClear() {
 // top .. bottom - 1 without blending: black under the rest.
 void Renderer::clearRowsAround(int top, int bottom) {
   clearPending_ = false;
-  top = std::clamp(top, 0, kDesignH), bottom = std::clamp(bottom, top, kDesignH);
-  for (auto [from, to] : {std::pair{0, top}, std::pair{bottom, kDesignH}}) {
-    SDL_FRect rows{0, static_cast<float>(from), kDesignW, static_cast<float>(to - from)};
+  top = std::clamp(top, 0, frameH_), bottom = std::clamp(bottom, top, frameH_);
+  for (auto [from, to] : {std::pair{0, top}, std::pair{bottom, frameH_}}) {
+    SDL_FRect rows{0, static_cast<float>(from), static_cast<float>(frameW_),
+                   static_cast<float>(to - from)};
     if (to > from) fill(&rows, {0, 0, 0, 255}, false);
   }
 }
@@ -323,7 +342,7 @@ void Renderer::drawImage(const Image& image, Size size, const Affine& toDesign, 
   uint8_t alpha = toAlpha(opacity);
   SDL_Texture* texture = image.texture;
   if (!texture || alpha == 0) return;
-  QuadPlacement q = placeQuad(kDesignToPixels * toDesign, size);
+  QuadPlacement q = placeQuad(toPixels_ * toDesign, size);
   SDL_Color c = toColor(tint, alpha);
   if (q.kind == QuadPlacement::Empty) return;
   if (q.kind == QuadPlacement::Warped) {
@@ -364,10 +383,10 @@ void Renderer::copyStraight(const Image& image, const SDL_FRect& dst, SDL_Color 
   bool unscaled = w == image.width && h == image.height && !scalesEveryDraw_;
   if (!unscaled && !opaque && full && untinted && stretchThenBlend(image, x, y, w, h)) return;
   bool split = software_ && full && unscaled && !opaque && rows.count() >= kMinCopiedRows;
-  bool coversFrame = !scalesEveryDraw_ && x <= 0 && y <= 0 && x + w >= kDesignW &&
-                     y + h >= kDesignH && (opaque || split);
+  bool coversFrame = !scalesEveryDraw_ && x <= 0 && y <= 0 && x + w >= frameW_ &&
+                     y + h >= frameH_ && (opaque || split);
   if (clearPending_ && coversFrame) {
-    opaque ? clearRowsAround(0, kDesignH) : clearRowsAround(y + rows.top, y + rows.bottom);
+    opaque ? clearRowsAround(0, frameH_) : clearRowsAround(y + rows.top, y + rows.bottom);
   }
   if (!split) {
     SDL_SetTextureBlendMode(image.texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -423,21 +442,38 @@ void Renderer::copyRows(SDL_Texture* texture, int x, int y, int width, int top, 
 }
 
 void Renderer::drawTexture(Texture& texture, Size size, const Affine& toDesign, float opacity) {
-  drawImage({texture.forRenderer(sdl_), texture.width(), texture.height(), texture.opaqueRows()},
-            size, toDesign, opacity, 0xffffff);
+  SDL_Texture* uploaded = texture.forRenderer(sdl_, pictureScale_);
+  drawImage({uploaded, texture.pixelWidth(), texture.pixelHeight(), texture.opaqueRows()}, size,
+            toDesign, opacity, 0xffffff);
 }
 
 void Renderer::drawGreybox(Size size, uint32_t rgb, const std::string& label,
                            const Affine& toDesign, float opacity) {
   if (size.width <= 0 || size.height <= 0 || toAlpha(opacity) == 0) return;
-  Image box{nullptr, greyboxSide(size.width), greyboxSide(size.height), {}};
+  Image box{nullptr,
+            greyboxSide(size.width * pictureScale_),
+            greyboxSide(size.height * pictureScale_),
+            {}};
   box.texture = greyboxes_->get(box.width, box.height, rgb & 0xffffff, label, &box.opaque);
   drawImage(box, size, toDesign, opacity, 0xffffff);
 }
 
+void Renderer::drawText(const std::string& text, float points, uint32_t rgb, Size box,
+                        const Affine& toDesign, float opacity) {
+  if (toAlpha(opacity) == 0) return;
+  int wrap = static_cast<int>(box.width * pictureScale_);
+  auto painted =
+      texts_->get(text, static_cast<int>(std::lround(points * pictureScale_)), rgb, wrap);
+  if (!painted.texture) return;
+  Size size{painted.width / pictureScale_, painted.height / pictureScale_};
+  Affine centred =
+      toDesign * Affine::translation((box.width - size.width) / 2, (box.height - size.height) / 2);
+  drawImage({painted.texture, painted.width, painted.height, {}}, size, centred, opacity, 0xffffff);
+}
+
 void Renderer::drawRect(Size size, uint32_t rgb, const Affine& toDesign, float opacity) {
   uint8_t alpha = toAlpha(opacity);
-  QuadPlacement q = placeQuad(kDesignToPixels * toDesign, size);
+  QuadPlacement q = placeQuad(toPixels_ * toDesign, size);
   if (alpha == 0 || q.kind == QuadPlacement::Empty) return;
   SDL_Color c = toColor(rgb, alpha);
   if (q.kind == QuadPlacement::Straight) {
@@ -460,11 +496,11 @@ void Renderer::drawDot(Vec2 centre, float radius, uint32_t rgb, const Affine& to
 
 void Renderer::drawQuads(Texture* texture, const BatchQuad* quads, size_t count,
                          const Affine& toDesign, float opacity, bool additive) {
-  SDL_Texture* image = texture ? texture->forRenderer(sdl_) : dotTexture();
+  SDL_Texture* image = texture ? texture->forRenderer(sdl_, pictureScale_) : dotTexture();
   if (!image || count == 0 || toAlpha(opacity) == 0) return;
   vertices_.clear();
   indices_.clear();
-  Affine toPixels = kDesignToPixels * toDesign;
+  Affine toPixels = toPixels_ * toDesign;
   for (size_t i = 0; i < count; ++i)
     addQuad(quads[i], toPixels, opacity, texture != nullptr);
   if (vertices_.empty()) return;

@@ -1,7 +1,7 @@
 #pragma once
-// Draws the scene graph with SDL's renderer. The frame is drawn at the design size and, when the
-// output differs, stretched once onto it (exact fit: x and y each on its own), because
-// stretching every sprite costs several times more with the software renderer.
+// Draws the scene graph with SDL's renderer, at the output's own resolution (exact fit: the
+// design area stretched in x and y each on its own), with every picture rasterised for it, so
+// that a large window is sharp. At 640 x 960 a design point is a pixel.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,6 +22,7 @@ struct SDL_Color;
 namespace engine {
 
 class GreyboxCache;
+class TextCache;
 class Node;
 class Texture;
 struct DrawRecording;
@@ -61,9 +62,11 @@ class Renderer {
   bool savePng(const std::string& path, std::string* error) const;
 
   // Whether a frame for an output of another size is drawn at the design size and stretched
-  // once (the default), or each picture is stretched to the output as it is drawn: what is left
-  // when SDL cannot make the design-size target, and what benchmarks compare the default with.
+  // once, blurred but cheaper on SDL's software renderer, instead of at the output's own
+  // resolution (the default): what benchmarks compare the default with.
   void setStretchOnce(bool on);
+  // Pixels per design point that pictures are rasterised at for this output.
+  float pictureScale() const { return pictureScale_; }
 
   // While set, every SDL call that draws is also written down there (see drawrecording.h); the
   // caller clears it between frames. Null (the default) records nothing.
@@ -86,6 +89,10 @@ class Renderer {
   // A greybox over the content rectangle (see sprite.h).
   void drawGreybox(Size size, uint32_t rgb, const std::string& label, const Affine& toDesign,
                    float opacity);
+  // Text in the game's typeface at `points` design points, wrapped at the content rectangle's
+  // width and centred in it, in colour `rgb`.
+  void drawText(const std::string& text, float points, uint32_t rgb, Size box,
+                const Affine& toDesign, float opacity);
   // A flat colour over the content rectangle.
   void drawRect(Size size, uint32_t rgb, const Affine& toDesign, float opacity);
   // A round dot of this colour, solid at its centre and fading out towards its radius.
@@ -138,12 +145,16 @@ class Renderer {
   int scratchW_ = 0, scratchH_ = 0;
   int width_ = 0, height_ = 0;
   bool software_ = false;  // SDL's software renderer, for which drawing is laid out as it likes
-  bool stretchOnce_ = true;
+  bool stretchOnce_ = false;
+  int frameW_ = 0, frameH_ = 0;  // what is drawn into: the output, or the design-size target
+  Affine toPixels_;              // design points to the frame's pixels
+  float pictureScale_ = 1;
   bool scalesEveryDraw_ = false;  // no design-size target: SDL scales each draw to the output
   bool clearPending_ = false;     // the frame's clear, until the first draw shows what it needs
   unsigned long clearsSeen_ = 0;  // of the texture cache
   unsigned long sweepAt_ = 0;     // the greybox tick to let the unused ones go at; 0: none due
   std::unique_ptr<GreyboxCache> greyboxes_;
+  std::unique_ptr<TextCache> texts_;
   std::function<void(Renderer&)> overlay_;
   std::vector<Item> items_;           // reused from frame to frame
   std::vector<SDL_Vertex> vertices_;  // drawQuads' buffers, reused likewise

@@ -3,17 +3,26 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <unordered_set>
 
 #include "engine/files.h"
 #include "engine/log.h"
+#include "engine/observer.h"
 #include "engine/png.h"
+#include "engine/svg.h"
 
 namespace engine {
 namespace {
+bool endsWith(const std::string& s, const char* tail) {
+  size_t n = std::strlen(tail);
+  return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+}
+
 // Textures holding an upload, so that a renderer going away can take its uploads back.
 std::unordered_set<Texture*>& uploaded() {
   static std::unordered_set<Texture*> set;
@@ -43,12 +52,18 @@ RefPtr<Texture> Texture::loadFromMemory(const void* data, size_t size, const std
 }
 
 // Sprites and screens ask for a picture again on every scene entry: a broken one is logged the
-// first time only.
+// first time only. A file is taken for what its name says it is: an SVG under another name, or
+// something else under an SVG's name, is a broken file rather than a picture.
 RefPtr<Texture> Texture::decode(const void* data, size_t size, const std::string& name) {
   std::string error;
   SDL_Surface* decoded = nullptr;
+  bool svgName = endsWith(name, ".svg"), svgData = size > 0 && looksLikeSvg(data, size);
   if (size == 0) {
     error = "the file is empty";
+  } else if (svgName != svgData) {
+    error = svgName ? "not an SVG picture" : "an SVG picture under another name";
+  } else if (svgName) {
+    if (RefPtr<Texture> t = decodeSvg(data, size, name, error)) return t;
   } else if (looksLikePng(data, size)) {
     decoded = decodePng(data, size, error);
   } else if (size > INT32_MAX) {
@@ -65,6 +80,23 @@ RefPtr<Texture> Texture::decode(const void* data, size_t size, const std::string
   return adopt(decoded, name);
 }
 
+RefPtr<Texture> Texture::decodeSvg(const void* data, size_t size, const std::string& name,
+                                   std::string& error) {
+  float width = 0, height = 0;
+  if (!readSvgSize(data, size, width, height, error)) return nullptr;
+  float scale = TextureCache::instance().scale();
+  SDL_Surface* pixels = rasterizeSvg(data, size, scale, error);
+  if (!pixels) return nullptr;
+  RefPtr<Texture> t(new Texture);
+  t->svg_.assign(static_cast<const char*>(data), size);
+  t->name_ = name;
+  t->width_ = static_cast<int>(std::lround(width));
+  t->height_ = static_cast<int>(std::lround(height));
+  t->scale_ = scale;
+  t->setPixels(pixels);
+  return t;
+}
+
 // Takes the decoded surface over.
 RefPtr<Texture> Texture::adopt(SDL_Surface* decoded, const std::string& name) {
   // The software renderer blits fastest when the picture matches its own ARGB output, which is
@@ -79,21 +111,53 @@ RefPtr<Texture> Texture::adopt(SDL_Surface* decoded, const std::string& name) {
     return nullptr;
   }
   RefPtr<Texture> t(new Texture);
-  t->surface_ = converted;
+  t->name_ = name;
   t->width_ = converted->w;
   t->height_ = converted->h;
-  t->opaque_ = findOpaqueRows(converted);
+  t->setPixels(converted);
   return t;
 }
 
-SDL_Texture* Texture::forRenderer(SDL_Renderer* renderer) {
+void Texture::setPixels(SDL_Surface* pixels) {
+  dropUpload();
+  SDL_FreeSurface(surface_);
+  surface_ = pixels;
+  opaque_ = findOpaqueRows(pixels);
+  uploadFailed_ = false;
+}
+
+int Texture::pixelWidth() const {
+  return surface_ ? surface_->w : 0;
+}
+
+int Texture::pixelHeight() const {
+  return surface_ ? surface_->h : 0;
+}
+
+bool Texture::rasterAt(float scale) {
+  if (svg_.empty() || scale == scale_) return true;
+  std::string error;
+  SDL_Surface* pixels = rasterizeSvg(svg_.data(), svg_.size(), scale, error);
+  if (!pixels) {
+    logOnce(name_ + "@scale", "texture: cannot draw %s at scale %.3f: %s", name_.c_str(), scale,
+            error.c_str());
+    scale_ = scale;  // the old pixels stand in, stretched, rather than a new try every frame
+    return false;
+  }
+  scale_ = scale;
+  setPixels(pixels);
+  return true;
+}
+
+SDL_Texture* Texture::forRenderer(SDL_Renderer* renderer, float scale) {
+  if (scale != scale_) rasterAt(scale);
   if (owner_ == renderer && texture_) return texture_;
   dropUpload();
   if (!renderer || uploadFailed_) return nullptr;
   texture_ = SDL_CreateTextureFromSurface(renderer, surface_);
   if (!texture_) {
     uploadFailed_ = true;
-    log("texture: cannot upload a %dx%d picture: %s", width_, height_, SDL_GetError());
+    log("texture: cannot upload a %dx%d picture: %s", pixelWidth(), pixelHeight(), SDL_GetError());
     return nullptr;
   }
   SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
@@ -129,8 +193,12 @@ TextureCache& TextureCache::instance() {
 
 RefPtr<Texture> TextureCache::get(const std::string& name) {
   if (auto it = cache_.find(name); it != cache_.end()) return it->second;
-  std::string path = Files::instance().fullPath(name);
-  // A missing picture is ordinary (it draws as a greybox) and is not logged; an unreadable one is.
+  const Files& files = Files::instance();
+  std::string path = files.fullPath(name);
+  if (path.empty() && endsWith(name, ".png"))
+    path = files.fullPath(name.substr(0, name.size() - 4) + ".svg");
+  // A missing picture draws as a greybox: a gap in the content, observed rather than logged.
+  if (path.empty()) observeMissing(name, "picture");
   RefPtr<Texture> t = path.empty() ? nullptr : Texture::load(path);
   cache_.emplace(name, t);
   return t;

@@ -1,6 +1,8 @@
 #pragma once
 // Pictures loaded from disk, shared by every sprite that shows them. A texture keeps its decoded
-// pixels and uploads them to a renderer the first time it is drawn there.
+// pixels and uploads them to a renderer the first time it is drawn there. A raster picture (PNG)
+// has one size; an SVG keeps its source and is rasterised again for each output scale it is
+// drawn at, so that it is sharp in any window.
 #include <cstddef>
 #include <string>
 #include <unordered_map>
@@ -22,14 +24,25 @@ class Texture : public Ref {
   static RefPtr<Texture> load(const std::string& fullPath);
   // The same for a picture file's bytes held in memory; `name` says where they came from.
   static RefPtr<Texture> loadFromMemory(const void* data, size_t size, const std::string& name);
+  // The picture's size in design points (a raster picture's in pixels).
   int width() const { return width_; }
   int height() const { return height_; }
+  // The pixels at the scale last asked for (see rasterAt); their size is pixelWidth/Height.
   SDL_Surface* surface() const { return surface_; }
+  int pixelWidth() const;
+  int pixelHeight() const;
+  bool isVector() const { return !svg_.empty(); }
+  // Makes the pixels those of `scale` pixels per design point, rasterising an SVG again when its
+  // raster is of another scale (and dropping the old upload); a raster picture has one scale.
+  // False, keeping the old pixels, when the new ones cannot be made.
+  bool rasterAt(float scale);
+  float rasterScale() const { return scale_; }
   // Its rows that are opaque from edge to edge (see opaquerows.h).
   OpaqueRows opaqueRows() const { return opaque_; }
   bool isOpaque() const { return opaque_.count() == height_; }
-  // The uploaded copy for this renderer (made on first use; null if the upload fails).
-  SDL_Texture* forRenderer(SDL_Renderer* renderer);
+  // The uploaded copy for this renderer (made on first use; null if the upload fails), of the
+  // pixels at `scale` (see rasterAt).
+  SDL_Texture* forRenderer(SDL_Renderer* renderer, float scale = 1);
   // Frees every texture's copy on this renderer. Whoever destroys an SDL renderer calls this
   // first, so that no texture later frees into it or mistakes a new renderer at the same
   // address for it.
@@ -40,9 +53,15 @@ class Texture : public Ref {
  private:
   Texture() = default;
   static RefPtr<Texture> decode(const void* data, size_t size, const std::string& name);
+  static RefPtr<Texture> decodeSvg(const void* data, size_t size, const std::string& name,
+                                   std::string& error);
   static RefPtr<Texture> adopt(SDL_Surface* decoded, const std::string& name);
+  void setPixels(SDL_Surface* pixels);
   void dropUpload();
 
+  std::string svg_;   // an SVG's source, kept to rasterise it at another scale
+  std::string name_;  // for the log
+  float scale_ = 1;   // of surface_
   SDL_Surface* surface_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   SDL_Renderer* owner_ = nullptr;
@@ -55,9 +74,16 @@ class TextureCache {
  public:
   static TextureCache& instance();
   // The picture with this content name, or null when it is missing or unreadable (remembered,
-  // so a missing picture is looked for once until the cache is cleared). A missing picture is
-  // not logged; an unreadable one is, once per run.
+  // so a missing picture is looked for once until the cache is cleared). A name ending in
+  // ".png" is served by the ".svg" of the same stem when there is no PNG. A missing picture is
+  // not logged but observed ("missing", once per name per run); an unreadable one is logged,
+  // once per run. A new SVG is rasterised at once at the scale last set, so that a screen's
+  // pictures are ready when it is built rather than on its first frame.
   RefPtr<Texture> get(const std::string& name);
+  // The scale (pixels per design point) new pictures are rasterised at: the output's, set by
+  // the renderer that draws the game.
+  void setScale(float scale) { scale_ = scale; }
+  float scale() const { return scale_; }
   // Forgets every picture; sprites that show one keep it alive. The game clears the cache as it
   // builds a new screen; renderers take it as the sign to let the old screen's greyboxes go.
   void clear();
@@ -68,6 +94,7 @@ class TextureCache {
  private:
   std::unordered_map<std::string, RefPtr<Texture>> cache_;
   unsigned long clears_ = 0;
+  float scale_ = 1;
 };
 
 }  // namespace engine

@@ -124,6 +124,8 @@ TEST_F(AudioTest, EveryCallIsObservedWithItsArgumentsHeardOrNot) {
     for (const Row& row : rows) {
       seen.clear();
       row.call();
+      // A file that is not there is also reported missing, the first time it is asked for.
+      std::erase_if(seen, [](const engine::Observation& o) { return o.kind == "missing"; });
       ASSERT_EQ(seen.size(), 1u) << row.expected;
       EXPECT_EQ(text(seen[0]), row.expected) << (silent ? "silent" : "device");
     }

@@ -16,6 +16,7 @@ class EngineTest : public ::testing::Test {
   void SetUp() override {
     engine::Director::instance().reset();
     engine::forgetLoggedOnce();
+    engine::forgetMissing();
     engine::setLogSink([this](const std::string& line) { logs.push_back(line); });
     engine::setObserver([this](const engine::Observation& o) { seen.push_back(o); });
   }

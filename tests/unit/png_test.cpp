@@ -43,8 +43,9 @@ bool samePixels(const SDL_Surface* a, const SDL_Surface* b) {
   return true;
 }
 
+// A small RGBA picture kept with the tests, so that they do not depend on the game's art.
 std::string shippedPicture() {
-  return readBytes(std::filesystem::path(ATELIER_ASSETS) / "res" / "home.png");
+  return readBytes(std::filesystem::path(TEST_FIXTURES) / "png" / "button.png");
 }
 
 // The header's width set to `width`, with its CRC made right again so that only the size is
@@ -61,8 +62,13 @@ std::string withWidth(std::string png, uint32_t width) {
 
 TEST(Png, ShippedPicturesDecodeAsTheImageLibraryDecodesThem) {
   int checked = 0;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(ATELIER_ASSETS)) {
-    if (entry.path().extension() != ".png") continue;
+  std::vector<std::filesystem::path> pictures;
+  for (const char* folder : {ATELIER_ASSETS, TEST_FIXTURES "/png"}) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+      if (entry.path().extension() == ".png") pictures.push_back(entry.path());
+  }
+  for (const auto& path : pictures) {
+    const auto entry = std::filesystem::directory_entry(path);
     SCOPED_TRACE(entry.path().string());
     std::string bytes = readBytes(entry.path());
     std::string error;

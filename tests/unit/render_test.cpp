@@ -15,6 +15,7 @@
 #include "engine/files.h"
 #include "engine/greybox.h"
 #include "engine/log.h"
+#include "engine/observer.h"
 #include "engine/opaquerows.h"
 #include "engine/scene.h"
 #include "engine/sprite.h"
@@ -120,6 +121,7 @@ class RenderTest : public ::testing::Test {
     files.clearSearchPaths();
     TextureCache::instance().clear();
     forgetLoggedOnce();
+    forgetMissing();
     setLogSink([this](const std::string& line) { logs_.push_back(line); });
     writeQuadrants(dir_ + "quadrants.png", 32, kRed, kGreen, kBlue, kWhite);
     writeQuadrants(dir_ + "white.png", 16, kWhite, kWhite, kWhite, kWhite);

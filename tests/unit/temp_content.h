@@ -10,6 +10,7 @@
 
 #include "engine/files.h"
 #include "engine/log.h"
+#include "engine/observer.h"
 
 class TempContent {
  public:
@@ -22,6 +23,7 @@ class TempContent {
     files.setRoot(dir_);
     files.clearSearchPaths();
     engine::forgetLoggedOnce();
+    engine::forgetMissing();
     engine::setLogSink([this](const std::string& line) { lines.push_back(line); });
   }
   ~TempContent() {

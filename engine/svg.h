@@ -1,0 +1,31 @@
+#pragma once
+// SVG pictures, rasterised by SDL2_image (nanosvg inside) at the scale the output asks for. The
+// root element's width and height are the picture's size in design points. Only what nanosvg
+// draws is supported (assets/README.md lists the subset); whatever could stall a frame or ask
+// for an absurd surface is refused before nanosvg sees it.
+#include <cstddef>
+#include <string>
+
+struct SDL_Surface;
+
+namespace engine {
+
+struct SvgLimits {
+  static constexpr size_t kMaxBytes = 1 << 20;  // a hand-drawn picture is a few KB
+  static constexpr float kMaxSide = 2048;       // design points
+  static constexpr int kMaxPixelSide = 4096;    // a raster is scaled down to fit this
+};
+
+// The bytes hold an `<svg` element near their start and are not some other picture.
+bool looksLikeSvg(const void* data, size_t size);
+
+// The root element's width and height, in design points: plain numbers or "px". False with
+// `error` set when either is missing, not a positive number or beyond the limits, or when the
+// file is too large.
+bool readSvgSize(const void* data, size_t size, float& width, float& height, std::string& error);
+
+// The picture at `scale` pixels per design point (lowered so that no side passes
+// kMaxPixelSide), as an ARGB8888 surface that the caller frees; null with `error` set.
+SDL_Surface* rasterizeSvg(const void* data, size_t size, float scale, std::string& error);
+
+}  // namespace engine
