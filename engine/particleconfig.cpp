@@ -154,7 +154,10 @@ void findTexture(const std::string& data, const std::string& file, ParticleConfi
                  std::string& warning) {
   const std::string& name = out.textureFile;
   TextureCache& cache = TextureCache::instance();
-  if (!name.empty() && name.front() != '/') out.texture = cache.get(folderOf(file) + name);
+  // Only the name that is looked for last can be missing: the one beside the file is a guess.
+  std::string beside = folderOf(file) + name;
+  bool besideIt = !name.empty() && name.front() != '/' && !TextureCache::pathOf(beside).empty();
+  if (besideIt) out.texture = cache.get(beside);
   if (!name.empty() && !out.texture) out.texture = cache.get(name);
   if (out.texture || data.empty()) return;
   std::string bytes, why;

@@ -161,6 +161,9 @@ SDL_Texture* Texture::forRenderer(SDL_Renderer* renderer, float scale) {
     return nullptr;
   }
   SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
+  // A picture drawn larger, smaller or turned (breathing, a swing, a squeezed screen) is
+  // filtered rather than sampled, so that its drawn outlines stay smooth.
+  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
   owner_ = renderer;
   uploaded().insert(this);
   return texture_;
@@ -193,15 +196,20 @@ TextureCache& TextureCache::instance() {
 
 RefPtr<Texture> TextureCache::get(const std::string& name) {
   if (auto it = cache_.find(name); it != cache_.end()) return it->second;
-  const Files& files = Files::instance();
-  std::string path = files.fullPath(name);
-  if (path.empty() && endsWith(name, ".png"))
-    path = files.fullPath(name.substr(0, name.size() - 4) + ".svg");
+  std::string path = pathOf(name);
   // A missing picture draws as a greybox: a gap in the content, observed rather than logged.
   if (path.empty()) observeMissing(name, "picture");
   RefPtr<Texture> t = path.empty() ? nullptr : Texture::load(path);
   cache_.emplace(name, t);
   return t;
+}
+
+std::string TextureCache::pathOf(const std::string& name) {
+  const Files& files = Files::instance();
+  std::string path = files.fullPath(name);
+  if (path.empty() && endsWith(name, ".png"))
+    path = files.fullPath(name.substr(0, name.size() - 4) + ".svg");
+  return path;
 }
 
 void TextureCache::clear() {

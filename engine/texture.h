@@ -80,6 +80,9 @@ class TextureCache {
   // once per run. A new SVG is rasterised at once at the scale last set, so that a screen's
   // pictures are ready when it is built rather than on its first frame.
   RefPtr<Texture> get(const std::string& name);
+  // The file that serves this content name (the ".svg" of a missing ".png" included), or ""
+  // when there is none.
+  static std::string pathOf(const std::string& name);
   // The scale (pixels per design point) new pictures are rasterised at: the output's, set by
   // the renderer that draws the game.
   void setScale(float scale) { scale_ = scale; }

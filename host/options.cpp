@@ -11,7 +11,8 @@ const char* usage() {
          "       atelier --headless --scenario FILE [--events FILE] [--shots DIR] [--data DIR]\n"
          "               [--seed N] [--size WxH] [--banner-height N] [--assets DIR]\n"
          "               [--view FILE [--play ANIM]] [--draw-every-frame] [--network-time]\n"
-         "               [--frame-times] [--monkey-log FILE]\n";
+         "               [--frame-times] [--monkey-log FILE]\n"
+         "       atelier --check-content [--assets DIR]\n";
 }
 
 namespace {
@@ -39,6 +40,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
                    : flag == "--draw-every-frame" ? &o.drawEveryFrame
                    : flag == "--network-time"     ? &o.networkTime
                    : flag == "--frame-times"      ? &o.frameTimes
+                   : flag == "--check-content"    ? &o.checkContent
                                                   : nullptr) {
       *on = true;
       continue;

@@ -22,6 +22,7 @@ struct Options {
   bool networkTime = false;     // --network-time: headless frames keep to the wall clock while a
                                 // request is on the network
   bool frameTimes = false;      // --frame-times: headless prints the longest frames' wall times
+  bool checkContent = false;    // --check-content: list the pictures content names and lacks
   std::string monkeyLog;        // --monkey-log FILE: every command played, as a scenario
 };
 

@@ -19,11 +19,6 @@
 
 namespace host {
 
-namespace {
-const char* const kSearchPaths[] = {"Armature", "misc",      "scenes", "sounds",
-                                    "starsPop", "promotion", "res"};
-}
-
 Session::Session(const Options& o, bool silent, int bannerHeight) : options_(o), silent_(silent) {
   if (o.data.empty()) {
     char pattern[] = "/tmp/atelier-XXXXXX";
@@ -86,7 +81,7 @@ bool Session::launch() {
     std::fprintf(stderr, "atelier: the game did not start (see the log above)\n");
     return false;
   }
-  for (const char* p : kSearchPaths)
+  for (const char* p : kContentSearchPaths)
     engine::Files::instance().addSearchPath(p);
   auto scene = viewScene(options_.view, options_.play);
   if (!scene) {

@@ -8,10 +8,8 @@
 #include "game/app/SettingsKeys.h"
 #include "game/framework/NativeBridge.h"
 
-namespace {
-const char* const kSearchPaths[] = {"Armature", "misc",      "scenes", "sounds",
-                                    "starsPop", "promotion", "res"};
-}
+const char* const kContentSearchPaths[7] = {"Armature", "misc",      "scenes", "sounds",
+                                            "starsPop", "promotion", "res"};
 
 AppDelegate* createApplication() {
   engine::log("native init: creating the application");
@@ -25,7 +23,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
   director.setDisplayStats(false);
   director.setFrameInterval(1.0f / 30);
   director.setDesignResolution({640, 960}, engine::Director::ResolutionPolicy::ExactFit);
-  for (const char* path : kSearchPaths)
+  for (const char* path : kContentSearchPaths)
     engine::Files::instance().addSearchPath(path);
 
   engine::RefPtr<engine::Scene> first = Policy::createScene();

@@ -10,5 +10,8 @@ class AppDelegate : public engine::Application {
   void applicationWillEnterForeground() override;
 };
 
+// Where content is looked for under the content root, in order.
+extern const char* const kContentSearchPaths[7];
+
 // The native-init entry: one debug line and the single application object.
 AppDelegate* createApplication();
