@@ -10,51 +10,58 @@
 #include <cstring>
 #include <string_view>
 
+#include <pugixml.hpp>
+
 #include "engine/png.h"
 
 namespace engine {
 namespace {
 constexpr size_t kSniffBytes = 4096;
 
-// The root element's start tag, "<svg ... >", or empty when there is none near the start.
-std::string_view rootTag(const void* data, size_t size) {
-  std::string_view text(static_cast<const char*>(data), std::min(size, kSniffBytes));
-  size_t at = text.find("<svg");
-  if (at == std::string_view::npos) return {};
-  std::string_view whole(static_cast<const char*>(data), size);
-  size_t end = whole.find('>', at);
-  return end == std::string_view::npos ? std::string_view{} : whole.substr(at, end - at);
+// An "<svg" element near the start, as the image library itself recognises SVG.
+bool hasSvgTag(const void* data, size_t size) {
+  std::string_view head(static_cast<const char*>(data), std::min(size, kSniffBytes));
+  return head.find("<svg") != std::string_view::npos;
 }
 
-// The value of ` name="..."` (or single quotes) in a start tag.
-bool attribute(std::string_view tag, std::string_view name, std::string& value) {
-  for (size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
-    bool starts = at > 0 && std::isspace(static_cast<unsigned char>(tag[at - 1]));
-    size_t eq = tag.find_first_not_of(" \t\r\n", at + name.size());
-    if (!starts || eq == std::string_view::npos || tag[eq] != '=') continue;
-    size_t open = tag.find_first_not_of(" \t\r\n", eq + 1);
-    if (open == std::string_view::npos || (tag[open] != '"' && tag[open] != '\'')) return false;
-    size_t close = tag.find(tag[open], open + 1);
-    if (close == std::string_view::npos) return false;
-    value = std::string(tag.substr(open + 1, close - open - 1));
-    return true;
+// Well-formed UTF-8: the only encoding an SVG of ours is written in.
+bool isUtf8(const unsigned char* p, size_t size) {
+  for (size_t i = 0; i < size;) {
+    unsigned char c = p[i];
+    size_t extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 9;
+    if (extra == 9 || extra >= size - i) return false;
+    for (size_t k = 1; k <= extra; ++k)
+      if ((p[i + k] & 0xc0) != 0x80) return false;
+    i += extra + 1;
   }
-  return false;
+  return true;
 }
 
 // A plain number or one in "px", as nanosvg reads it at 96 dpi.
-bool length(const std::string& text, float& out) {
+bool length(const char* text, float& out) {
   char* end = nullptr;
-  double v = std::strtod(text.c_str(), &end);
+  double v = std::strtod(text, &end);
   std::string_view unit(end);
-  if (end == text.c_str() || !(unit.empty() || unit == "px") || !std::isfinite(v)) return false;
+  if (end == text || !(unit.empty() || unit == "px") || !std::isfinite(v)) return false;
   out = static_cast<float>(v);
   return true;
 }
+
+// The deepest nesting and the number of elements, walked without recursion.
+struct Shape : pugi::xml_tree_walker {
+  int deepest = 0;
+  size_t elements = 0;
+  bool for_each(pugi::xml_node& node) override {
+    if (node.type() != pugi::node_element) return true;
+    deepest = std::max(deepest, depth() + 1);
+    ++elements;
+    return deepest <= SvgLimits::kMaxDepth && elements <= SvgLimits::kMaxElements;
+  }
+};
 }  // namespace
 
 bool looksLikeSvg(const void* data, size_t size) {
-  return !looksLikePng(data, size) && !rootTag(data, size).empty();
+  return !looksLikePng(data, size) && hasSvgTag(data, size);
 }
 
 bool readSvgSize(const void* data, size_t size, float& width, float& height, std::string& error) {
@@ -63,21 +70,43 @@ bool readSvgSize(const void* data, size_t size, float& width, float& height, std
             std::to_string(SvgLimits::kMaxBytes) + ")";
     return false;
   }
-  std::string_view tag = rootTag(data, size);
-  std::string w, h;
-  if (tag.empty() || !attribute(tag, "width", w) || !attribute(tag, "height", h) ||
-      !length(w, width) || !length(h, height) || width <= 0 || height <= 0) {
+  if (!isUtf8(static_cast<const unsigned char*>(data), size)) {
+    error = "not UTF-8 text";
+    return false;
+  }
+  pugi::xml_document doc;
+  pugi::xml_parse_result parsed =
+      doc.load_buffer(data, size, pugi::parse_default, pugi::encoding_utf8);
+  if (!parsed) {
+    error = std::string("not well-formed XML: ") + parsed.description() + " at byte " +
+            std::to_string(parsed.offset);
+    return false;
+  }
+  pugi::xml_node root = doc.document_element();
+  if (std::string_view(root.name()) != "svg") {
+    error = "the root element is not an svg element";
+    return false;
+  }
+  Shape shape;
+  doc.traverse(shape);
+  if (shape.deepest > SvgLimits::kMaxDepth || shape.elements > SvgLimits::kMaxElements) {
+    error = "too complex (more than " + std::to_string(SvgLimits::kMaxDepth) +
+            " elements deep or " + std::to_string(SvgLimits::kMaxElements) + " in all)";
+    return false;
+  }
+  const char* w = root.attribute("width").value();
+  const char* h = root.attribute("height").value();
+  if (!length(w, width) || !length(h, height) || width <= 0 || height <= 0) {
     error = "the svg element needs a width and a height in points";
     return false;
   }
   if (width > SvgLimits::kMaxSide || height > SvgLimits::kMaxSide) {
-    error = "too large (" + w + " x " + h + " points; at most " +
+    error = std::string("too large (") + w + " x " + h + " points; at most " +
             std::to_string(static_cast<int>(SvgLimits::kMaxSide)) + " a side)";
     return false;
   }
   return true;
 }
-
 SDL_Surface* rasterizeSvg(const void* data, size_t size, float scale, std::string& error) {
   float width = 0, height = 0;
   if (!readSvgSize(data, size, width, height, error)) return nullptr;
@@ -93,9 +122,16 @@ SDL_Surface* rasterizeSvg(const void* data, size_t size, float scale, std::strin
     error = IMG_GetError();
     return nullptr;
   }
-  SDL_Surface* argb = SDL_ConvertSurfaceFormat(drawn, SDL_PIXELFORMAT_ARGB8888, 0);
+  // The library's float arithmetic can give a surface a pixel wider or taller than asked for,
+  // with nothing in that pixel: copying into one of the size asked for crops it away.
+  SDL_Surface* argb = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (argb) {
+    SDL_SetSurfaceBlendMode(drawn, SDL_BLENDMODE_NONE);
+    SDL_BlitSurface(drawn, nullptr, argb, nullptr);
+  } else {
+    error = SDL_GetError();
+  }
   SDL_FreeSurface(drawn);
-  if (!argb) error = SDL_GetError();
   return argb;
 }
 

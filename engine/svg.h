@@ -14,14 +14,16 @@ struct SvgLimits {
   static constexpr size_t kMaxBytes = 1 << 20;  // a hand-drawn picture is a few KB
   static constexpr float kMaxSide = 2048;       // design points
   static constexpr int kMaxPixelSide = 4096;    // a raster is scaled down to fit this
+  static constexpr int kMaxDepth = 32;          // elements nested in one another
+  static constexpr size_t kMaxElements = 20000;
 };
 
 // The bytes hold an `<svg` element near their start and are not some other picture.
 bool looksLikeSvg(const void* data, size_t size);
 
 // The root element's width and height, in design points: plain numbers or "px". False with
-// `error` set when either is missing, not a positive number or beyond the limits, or when the
-// file is too large.
+// `error` set when the file is not well-formed UTF-8 XML with an svg root, passes a limit, or
+// its width or height is missing or not a positive number.
 bool readSvgSize(const void* data, size_t size, float& width, float& height, std::string& error);
 
 // The picture at `scale` pixels per design point (lowered so that no side passes

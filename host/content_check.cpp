@@ -73,8 +73,12 @@ void readParticleFile(const fs::path& path, Pictures& pictures, const std::strin
   const std::string& picture = it->second.text;
   if (picture.empty()) return;
   std::error_code ec;
-  bool beside = picture.front() != '/' && fs::is_regular_file(path.parent_path() / picture, ec);
-  if (beside) return name(pictures, picture, by, true);
+  fs::path beside = path.parent_path() / picture;
+  bool drawnBeside = fs::is_regular_file(beside.replace_extension(".svg"), ec) &&
+                     fs::path(picture).extension() == ".png";
+  if (picture.front() != '/' &&
+      (fs::is_regular_file(path.parent_path() / picture, ec) || drawnBeside))
+    return name(pictures, picture, by, true);
   namePicture(pictures, picture, by);
 }
 }  // namespace

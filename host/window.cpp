@@ -63,7 +63,7 @@ bool Window::open(const Options& o) {
   }
   int w = o.sizeGiven ? o.width : 480, h = o.sizeGiven ? o.height : 720;
   window_ = SDL_CreateWindow("Atelier", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                             SDL_WINDOW_RESIZABLE);
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) {
     std::fprintf(stderr, "atelier: cannot open a window: %s\n", SDL_GetError());
     return false;

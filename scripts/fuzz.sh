@@ -11,7 +11,7 @@ runs=${2:--1}
 bash scripts/install-deps.sh
 CC=clang CXX=clang++ cmake -G Ninja -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DATELIER_FUZZ=ON -DATELIER_TESTS=OFF -DATELIER_BENCH=OFF >/dev/null
-ninja -C build-fuzz bridge_fuzz nodefile_fuzz particle_fuzz promotion_fuzz scenario_fuzz
+ninja -C build-fuzz bridge_fuzz nodefile_fuzz particle_fuzz promotion_fuzz scenario_fuzz svg_fuzz
 
 seed() {  # seed NAME FILES...: the committed corpus plus the real files, in a scratch copy
   local name=$1
@@ -28,9 +28,10 @@ corpora[nodefile]=$(seed nodefile assets/scenes/*.csb tests/fixtures/view/*.csb)
 corpora[particle]=$(seed particle assets/particles/*.plist assets/2nd/*.plist)
 corpora[promotion]=$(seed promotion)
 corpora[scenario]=$(seed scenario tests/scenarios/*.scn tests/cli/*.scn)
+corpora[svg]=$(seed svg $(find assets -name '*.svg' | sort | head -n 200))
 
 status=0
-for name in bridge nodefile particle promotion scenario; do
+for name in bridge nodefile particle promotion scenario svg; do
   log=build-fuzz/$name.log
   echo "fuzz: $name"
   if ASAN_OPTIONS=detect_leaks=1 ./build-fuzz/tests/fuzz/${name}_fuzz -max_total_time="$seconds" \

@@ -1,0 +1,219 @@
+// SVG pictures: found for a ".png" name, sized in design points, rasterised for the output's
+// scale, and refused (one log line, a greybox) when broken or hostile.
+#include "engine/svg.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/node.h"
+#include "engine/renderer.h"
+#include "engine/scene.h"
+#include "engine/sprite.h"
+#include "engine/texture.h"
+#include "tests/unit/temp_content.h"
+
+using namespace engine;
+
+namespace {
+
+// A picture of `w` x `h` points: its left half red, its right half blue.
+std::string halves(float w, float h) {
+  std::ostringstream s;
+  s << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << w << "\" height=\"" << h
+    << "\" viewBox=\"0 0 " << w << " " << h << "\">"
+    << "<rect x=\"0\" y=\"0\" width=\"" << w / 2 << "\" height=\"" << h << "\" fill=\"#ff0000\"/>"
+    << "<rect x=\"" << w / 2 << "\" y=\"0\" width=\"" << w / 2 << "\" height=\"" << h
+    << "\" fill=\"#0000ff\"/></svg>";
+  return s.str();
+}
+
+uint32_t pixel(const SDL_Surface* s, int x, int y) {
+  return static_cast<const uint32_t*>(s->pixels)[y * (s->pitch / 4) + x];
+}
+
+class SvgTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TextureCache::instance().clear();
+    TextureCache::instance().setScale(1);
+  }
+  void TearDown() override {
+    TextureCache::instance().clear();
+    TextureCache::instance().setScale(1);
+  }
+  TempContent content;
+};
+
+}  // namespace
+
+TEST_F(SvgTest, APngNameIsServedByItsSvgAtItsSizeAndTheOutputsScale) {
+  content.write("ui/button.svg", halves(40, 20));
+  TextureCache& cache = TextureCache::instance();
+  for (float scale : {1.0f, 1.5f, 0.75f}) {
+    SCOPED_TRACE(scale);
+    cache.clear();
+    cache.setScale(scale);
+    RefPtr<Texture> t = cache.get("ui/button.png");
+    ASSERT_TRUE(t);
+    EXPECT_TRUE(t->isVector());
+    EXPECT_EQ(t->width(), 40);  // design points, whatever the scale
+    EXPECT_EQ(t->height(), 20);
+    EXPECT_EQ(t->pixelWidth(), static_cast<int>(std::ceil(40 * scale)));
+    EXPECT_EQ(t->pixelHeight(), static_cast<int>(std::ceil(20 * scale)));
+    EXPECT_EQ(pixel(t->surface(), 0, 0), 0xffff0000u);
+    EXPECT_EQ(pixel(t->surface(), t->pixelWidth() - 1, t->pixelHeight() - 1), 0xff0000ffu);
+  }
+  RefPtr<Sprite> sprite = Sprite::create("ui/button.png");
+  EXPECT_EQ(sprite->contentSize().width, 40);
+  EXPECT_EQ(sprite->contentSize().height, 20);
+  EXPECT_TRUE(content.lines.empty());
+}
+
+TEST_F(SvgTest, APngOnDiskWinsOverAnSvgOfTheSameStem) {
+  content.write("both.svg", halves(40, 20));
+  SDL_Surface* png = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+  ASSERT_TRUE(png);
+  SDL_FillRect(png, nullptr, 0xff00ff00);
+  ASSERT_EQ(SDL_SaveBMP(png, (content.dir() + "/both.bmp").c_str()), 0);
+  SDL_FreeSurface(png);
+  std::filesystem::rename(content.dir() + "/both.bmp", content.dir() + "/both.png");
+  RefPtr<Texture> t = TextureCache::instance().get("both.png");
+  ASSERT_TRUE(t);
+  EXPECT_FALSE(t->isVector());
+  EXPECT_EQ(t->width(), 8);
+}
+
+// A window twice the design size draws each picture from a raster made at twice its size, so
+// that the edge between the halves is one sharp step, not a stretched blur.
+TEST_F(SvgTest, AWindowOfAnotherSizeDrawsPicturesRasterisedForIt) {
+  content.write("halves.svg", halves(100, 50));
+  auto renderer = Renderer::createSoftware(1280, 1920);
+  ASSERT_TRUE(renderer);
+  EXPECT_FLOAT_EQ(renderer->pictureScale(), 2);
+  EXPECT_FLOAT_EQ(TextureCache::instance().scale(), 2);
+  RefPtr<Scene> scene = Scene::create();
+  RefPtr<Sprite> sprite = Sprite::create("halves.png");
+  sprite->setAnchor({0, 0});
+  sprite->setPosition(100, 100);
+  scene->addChild(sprite.get());
+  renderer->draw(scene.get(), 0);
+  EXPECT_EQ(sprite->texture()->pixelWidth(), 200);
+
+  std::vector<uint32_t> row(1280);
+  SDL_Rect line{0, 1920 - 2 * 125, 1280, 1};  // across the middle of the picture
+  ASSERT_EQ(
+      SDL_RenderReadPixels(renderer->sdl(), &line, SDL_PIXELFORMAT_ARGB8888, row.data(), 1280 * 4),
+      0);
+  // Design x 100..150 is red and 150..200 blue: pixels 200..299 and 300..399.
+  int mixed = 0;
+  for (int x = 200; x < 400; ++x) {
+    bool red = row[x] == 0xffff0000u, blue = row[x] == 0xff0000ffu;
+    mixed += !red && !blue;
+    if (x < 299) {
+      EXPECT_TRUE(red) << x;
+    }
+    if (x > 300) {
+      EXPECT_TRUE(blue) << x;
+    }
+  }
+  EXPECT_LE(mixed, 1);
+
+  // The window shrinks: the same texture is rasterised again for the new scale.
+  auto smaller = Renderer::createSoftware(320, 480);
+  smaller->draw(scene.get(), 0);
+  EXPECT_EQ(sprite->texture()->pixelWidth(), 50);
+}
+
+TEST_F(SvgTest, HostileOrBrokenPicturesAreAGreyboxWithOneLogLine) {
+  const std::string good = halves(40, 20);
+  std::string deep = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\">";
+  for (int i = 0; i < 200; ++i)
+    deep += "<g>";
+  for (int i = 0; i < 200; ++i)
+    deep += "</g>";
+  deep += "</svg>";
+  std::string points =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\">"
+      "<path d=\"M0 0";
+  for (int i = 0; i < 1000000; ++i)
+    points += " L1 1";
+  points += "\"/></svg>";
+  std::string png("\x89PNG\r\n\x1a\n", 8);
+  png += std::string(100, 'x');
+  const struct {
+    const char* why;
+    std::string file, text, logged;
+  } cases[] = {
+      {"empty", "a.svg", "", "empty"},
+      {"cut short", "b.svg", good.substr(0, good.size() / 2), "not well-formed"},
+      {"no size", "c.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect/></svg>",
+       "width and a height"},
+      {"a size in centimetres", "d.svg",
+       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"3cm\" height=\"2cm\"/>",
+       "width and a height"},
+      {"a negative size", "e.svg",
+       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"-3\" height=\"2\"/>",
+       "width and a height"},
+      {"huge", "f.svg", halves(100000, 100000), "too large"},
+      {"nested deep", "g.svg", deep, "too complex"},
+      {"a million points", "h.svg", points, "too large"},
+      {"not UTF-8", "i.svg", good.substr(0, 20) + "\xff\xfe" + good.substr(20), "UTF-8"},
+      {"another root", "j.svg", "<html><svg width=\"10\" height=\"10\"/></html>", "not an svg"},
+      {"a PNG under an SVG name", "k.svg", png, "not an SVG picture"},
+      {"an SVG under a PNG name", "l.png", good, "an SVG picture under another name"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    content.write(c.file, c.text);
+    content.lines.clear();
+    for (int twice = 0; twice < 2; ++twice) {
+      TextureCache::instance().clear();
+      RefPtr<Sprite> sprite = Sprite::create(c.file);
+      EXPECT_EQ(sprite->texture(), nullptr);
+      EXPECT_EQ(sprite->contentSize().width, Sprite::kGreyboxSize.width);
+    }
+    ASSERT_EQ(content.lines.size(), 1u);
+    EXPECT_NE(content.lines[0].find(c.logged), std::string::npos) << content.lines[0];
+    EXPECT_NE(content.lines[0].find(c.file), std::string::npos) << content.lines[0];
+  }
+}
+
+TEST_F(SvgTest, TheLargestAllowedPictureIsCappedInPixels) {
+  const float side = SvgLimits::kMaxSide;
+  content.write("big.svg", halves(side, side / 2));
+  TextureCache::instance().setScale(4);
+  RefPtr<Texture> t = TextureCache::instance().get("big.png");
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->width(), static_cast<int>(side));
+  EXPECT_EQ(t->pixelWidth(), SvgLimits::kMaxPixelSide);
+  EXPECT_EQ(t->pixelHeight(), SvgLimits::kMaxPixelSide / 2);
+}
+
+// Every picture the game ships is an SVG that loads, at the size it says, at two scales.
+TEST(ShippedSvg, EveryPictureLoadsAtItsDeclaredSize) {
+  int checked = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(ATELIER_ASSETS)) {
+    if (entry.path().extension() != ".svg") continue;
+    SCOPED_TRACE(entry.path().string());
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    float w = 0, h = 0;
+    std::string error;
+    ASSERT_TRUE(readSvgSize(text.data(), text.size(), w, h, error)) << error;
+    for (float scale : {1.0f, 1.6875f}) {
+      SDL_Surface* s = rasterizeSvg(text.data(), text.size(), scale, error);
+      ASSERT_NE(s, nullptr) << error;
+      EXPECT_EQ(s->w, static_cast<int>(std::ceil(w * scale)));
+      EXPECT_EQ(s->h, static_cast<int>(std::ceil(h * scale)));
+      SDL_FreeSurface(s);
+    }
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
+}
