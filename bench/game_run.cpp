@@ -16,12 +16,12 @@
 
 namespace bench {
 
-GameRun::GameRun(int width, int height) {
+GameRun::GameRun(int width, int height, const std::string& assets) {
   options_.headless = true;
   options_.width = width;
   options_.height = height;
   options_.sizeGiven = true;
-  options_.assets = ATELIER_ASSETS;
+  options_.assets = assets.empty() ? ATELIER_ASSETS : assets;
   options_.scenario = "(played in this process)";  // so that the session keeps its events
   renderer_ = engine::Renderer::createSoftware(width, height);
   if (!renderer_) return;

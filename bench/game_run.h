@@ -22,8 +22,9 @@ namespace bench {
 class GameRun {
  public:
   // A software output of this pixel size and a fresh session (own data folder, seed 1, no
-  // sound device), launched and one frame in, as `atelier --headless` does it. Check ok().
-  GameRun(int width, int height);
+  // sound device), launched and one frame in, as `atelier --headless` does it, on the game's
+  // content or the content root given. Check ok().
+  GameRun(int width, int height, const std::string& assets = "");
   ~GameRun();
   GameRun(const GameRun&) = delete;
   GameRun& operator=(const GameRun&) = delete;

@@ -76,21 +76,31 @@ double seconds(Clock::time_point from, Clock::time_point to) {
 struct Totals {
   double engine = 0, raw = 0;         // seconds
   double longest = 0;                 // the longest engine frame, window and pick
-  double drawOnce = 0, drawEach = 0;  // draws only, stretched once and each picture stretched
+  double drawOnce = 0, drawEach = 0;  // draws only, stretched once and at the output's pixels
   long calls = 0, quads = 0;
 };
 
-// The frame drawn again, without advancing, stretched once and with each picture stretched. A
-// template, so that compare.sh can build this file against revisions older than the choice.
+// The frame drawn again, without advancing, at the output's own resolution (the default) and
+// stretched once from the design size. Changing the way rasterises every picture again, so each
+// way is drawn once untimed first. Templates, so that compare.sh can build this file against
+// revisions older than the choice (there, stretching once was the default and the other way
+// stretched each picture).
 template <class R>
 void drawBothWays(R& renderer, Totals& totals) {
-  if constexpr (requires { renderer.setStretchOnce(false); }) {
-    auto draw = [&renderer] {
-      Clock::time_point from = Clock::now();
-      engine::Director::instance().render();
-      SDL_RenderFlush(renderer.sdl());
-      return seconds(from, Clock::now());
-    };
+  auto draw = [&renderer] {
+    Clock::time_point from = Clock::now();
+    engine::Director::instance().render();
+    SDL_RenderFlush(renderer.sdl());
+    return seconds(from, Clock::now());
+  };
+  if constexpr (requires { renderer.pictureScale(); }) {
+    totals.drawEach += draw();
+    renderer.setStretchOnce(true);
+    draw();
+    totals.drawOnce += draw();
+    renderer.setStretchOnce(false);
+    draw();
+  } else if constexpr (requires { renderer.setStretchOnce(false); }) {
     totals.drawOnce += draw();
     renderer.setStretchOnce(false);
     totals.drawEach += draw();
@@ -133,7 +143,8 @@ bool measureOnce(const scenario::Scenario& script, int frames, OutputSize size, 
     totals.engine += seconds(start, drawn);
     totals.raw += seconds(drawn, Clock::now());
     totals.longest = std::max(totals.longest, seconds(start, drawn));
-    if (size.width != 640 || size.height != 960) drawBothWays(renderer, totals);
+    bool last = fromEnd == 1, scaled = size.width != 640 || size.height != 960;
+    if (last && scaled) drawBothWays(renderer, totals);
     totals.calls += static_cast<long>(recording.calls.size());
     totals.quads += static_cast<long>(recording.indices.size() / 6);
   };
@@ -232,7 +243,7 @@ void printSceneTable(const std::vector<benchmark::BenchmarkReporter::Run>& runs)
       if (!std::exchange(header, true))
         std::printf("\n%-8s %-10s %9s %9s %7s %8s %7s %7s %8s %9s %10s\n", "scene", "output",
                     "engine_ms", "sdl_ms", "ratio", "budget%", "calls", "quads", "vs640",
-                    "worst_ms", "each/once");
+                    "worst_ms", "own/once");
       const auto* run = it->second;
       double engine = counter(run, "engine_ms");
       double vs640 = base == byName.end() || counter(base->second, "engine_ms") == 0

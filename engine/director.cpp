@@ -9,6 +9,7 @@
 #include "engine/observer.h"
 #include "engine/renderer.h"
 #include "engine/scheduler.h"
+#include "engine/texture.h"
 
 namespace engine {
 
@@ -163,6 +164,8 @@ void Director::mainLoop(float dt) {
   for (auto& w : work)
     w();
   HttpClient::instance().pump();
+  // Before the scheduler: a screen built in this frame has its pictures made in the next ones.
+  TextureCache::instance().rasteriseAhead(kRasterPixelsPerFrame);
   Scheduler::instance().update(dt);
   if (fadeTo_) fadeElapsed_ += dt;
   applySceneSwitch();

@@ -21,6 +21,9 @@ class Renderer;
 class Director {
  public:
   static constexpr Size kDesignSize{640, 960};
+  // Pictures rasterised ahead of their first draw in one frame, at most (a little past it for
+  // the last one): about a quarter of a 1080 x 1620 screen, some 4 ms of one core.
+  static constexpr size_t kRasterPixelsPerFrame = 450000;
   static constexpr float kFadeSeconds = 0.5f;
 
   static Director& instance();

@@ -84,16 +84,12 @@ RefPtr<Texture> Texture::decodeSvg(const void* data, size_t size, const std::str
                                    std::string& error) {
   float width = 0, height = 0;
   if (!readSvgSize(data, size, width, height, error)) return nullptr;
-  float scale = TextureCache::instance().scale();
-  SDL_Surface* pixels = rasterizeSvg(data, size, scale, error);
-  if (!pixels) return nullptr;
   RefPtr<Texture> t(new Texture);
   t->svg_.assign(static_cast<const char*>(data), size);
   t->name_ = name;
   t->width_ = static_cast<int>(std::lround(width));
   t->height_ = static_cast<int>(std::lround(height));
-  t->scale_ = scale;
-  t->setPixels(pixels);
+  t->scale_ = 0;  // pending
   return t;
 }
 
@@ -118,6 +114,11 @@ RefPtr<Texture> Texture::adopt(SDL_Surface* decoded, const std::string& name) {
   return t;
 }
 
+SDL_Surface* Texture::surface() const {
+  if (isPending()) const_cast<Texture*>(this)->rasterAt(TextureCache::instance().scale());
+  return surface_;
+}
+
 void Texture::setPixels(SDL_Surface* pixels) {
   dropUpload();
   SDL_FreeSurface(surface_);
@@ -127,11 +128,13 @@ void Texture::setPixels(SDL_Surface* pixels) {
 }
 
 int Texture::pixelWidth() const {
-  return surface_ ? surface_->w : 0;
+  SDL_Surface* s = surface();
+  return s ? s->w : 0;
 }
 
 int Texture::pixelHeight() const {
-  return surface_ ? surface_->h : 0;
+  SDL_Surface* s = surface();
+  return s ? s->h : 0;
 }
 
 bool Texture::rasterAt(float scale) {
@@ -153,7 +156,7 @@ SDL_Texture* Texture::forRenderer(SDL_Renderer* renderer, float scale) {
   if (scale != scale_) rasterAt(scale);
   if (owner_ == renderer && texture_) return texture_;
   dropUpload();
-  if (!renderer || uploadFailed_) return nullptr;
+  if (!renderer || uploadFailed_ || !surface_) return nullptr;
   texture_ = SDL_CreateTextureFromSurface(renderer, surface_);
   if (!texture_) {
     uploadFailed_ = true;
@@ -201,6 +204,7 @@ RefPtr<Texture> TextureCache::get(const std::string& name) {
   if (path.empty()) observeMissing(name, "picture");
   RefPtr<Texture> t = path.empty() ? nullptr : Texture::load(path);
   cache_.emplace(name, t);
+  if (t && t->isPending()) pending_.push_back(t);
   return t;
 }
 
@@ -212,8 +216,21 @@ std::string TextureCache::pathOf(const std::string& name) {
   return path;
 }
 
+void TextureCache::rasteriseAhead(size_t pixelBudget) {
+  size_t spent = 0;
+  while (pendingDone_ < pending_.size() && (spent == 0 || spent < pixelBudget)) {
+    Texture& t = *pending_[pendingDone_++];
+    if (!t.isPending()) continue;  // drawn already
+    t.rasterAt(scale_);
+    spent += static_cast<size_t>(t.pixelWidth()) * t.pixelHeight();
+  }
+  if (pendingDone_ == pending_.size()) pending_.clear(), pendingDone_ = 0;
+}
+
 void TextureCache::clear() {
   cache_.clear();
+  pending_.clear();
+  pendingDone_ = 0;
   ++clears_;
 }
 

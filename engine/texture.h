@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/opaquerows.h"
 #include "engine/ref.h"
@@ -27,10 +28,13 @@ class Texture : public Ref {
   // The picture's size in design points (a raster picture's in pixels).
   int width() const { return width_; }
   int height() const { return height_; }
-  // The pixels at the scale last asked for (see rasterAt); their size is pixelWidth/Height.
-  SDL_Surface* surface() const { return surface_; }
+  // The pixels at the scale last asked for (see rasterAt); their size is pixelWidth/Height. An
+  // SVG not rasterised yet is rasterised now, at the cache's scale.
+  SDL_Surface* surface() const;
   int pixelWidth() const;
   int pixelHeight() const;
+  // An SVG whose pixels are not made yet (see TextureCache::rasteriseAhead).
+  bool isPending() const { return !svg_.empty() && !surface_; }
   bool isVector() const { return !svg_.empty(); }
   // Makes the pixels those of `scale` pixels per design point, rasterising an SVG again when its
   // raster is of another scale (and dropping the old upload); a raster picture has one scale.
@@ -38,8 +42,11 @@ class Texture : public Ref {
   bool rasterAt(float scale);
   float rasterScale() const { return scale_; }
   // Its rows that are opaque from edge to edge (see opaquerows.h).
-  OpaqueRows opaqueRows() const { return opaque_; }
-  bool isOpaque() const { return opaque_.count() == height_; }
+  OpaqueRows opaqueRows() const {
+    surface();
+    return opaque_;
+  }
+  bool isOpaque() const { return opaqueRows().count() == height_; }
   // The uploaded copy for this renderer (made on first use; null if the upload fails), of the
   // pixels at `scale` (see rasterAt).
   SDL_Texture* forRenderer(SDL_Renderer* renderer, float scale = 1);
@@ -61,12 +68,13 @@ class Texture : public Ref {
 
   std::string svg_;   // an SVG's source, kept to rasterise it at another scale
   std::string name_;  // for the log
-  float scale_ = 1;   // of surface_
-  SDL_Surface* surface_ = nullptr;
+  // The pixels are made on first need, so they are mutable behind the const accessors.
+  mutable float scale_ = 1;  // of surface_; 0 while an SVG is pending
+  mutable SDL_Surface* surface_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   SDL_Renderer* owner_ = nullptr;
   int width_ = 0, height_ = 0;
-  OpaqueRows opaque_;
+  mutable OpaqueRows opaque_;
   bool uploadFailed_ = false;  // logged once
 };
 
@@ -77,8 +85,7 @@ class TextureCache {
   // so a missing picture is looked for once until the cache is cleared). A name ending in
   // ".png" is served by the ".svg" of the same stem when there is no PNG. A missing picture is
   // not logged but observed ("missing", once per name per run); an unreadable one is logged,
-  // once per run. A new SVG is rasterised at once at the scale last set, so that a screen's
-  // pictures are ready when it is built rather than on its first frame.
+  // once per run. A new SVG is checked and sized at once and rasterised later (rasteriseAhead).
   RefPtr<Texture> get(const std::string& name);
   // The file that serves this content name (the ".svg" of a missing ".png" included), or ""
   // when there is none.
@@ -87,6 +94,12 @@ class TextureCache {
   // the renderer that draws the game.
   void setScale(float scale) { scale_ = scale; }
   float scale() const { return scale_; }
+  // A new SVG is rasterised on its first draw or ahead of it, here: the director gives each
+  // frame a budget of pixels, so that a screen built at the start of its fade has its
+  // pictures ready by the fade's middle, when it shows, without a long frame. At least one
+  // picture is rasterised a call while any is pending.
+  void rasteriseAhead(size_t pixelBudget);
+  size_t pendingCount() const { return pending_.size() - pendingDone_; }
   // Forgets every picture; sprites that show one keep it alive. The game clears the cache as it
   // builds a new screen; renderers take it as the sign to let the old screen's greyboxes go.
   void clear();
@@ -96,6 +109,8 @@ class TextureCache {
 
  private:
   std::unordered_map<std::string, RefPtr<Texture>> cache_;
+  std::vector<RefPtr<Texture>> pending_;  // oldest first
+  size_t pendingDone_ = 0;                // pending_[0 .. pendingDone_) are done
   unsigned long clears_ = 0;
   float scale_ = 1;
 };

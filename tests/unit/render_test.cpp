@@ -216,9 +216,11 @@ TEST_P(PlacementTest, PicturesLandWhereTheirNodesAre) {
   Shot shot = placedFrame();
 
   // Quadrant centres and corners in content space (y up), and points just outside each edge.
+  // The corners are taken far enough in that a filtered, shrunk and turned copy, whose edges
+  // are smoothed over a pixel or two, still shows them in full.
   const std::pair<Vec2, uint32_t> samples[] = {
       {{8, 24}, kRed},    {{24, 24}, kGreen}, {{8, 8}, kBlue},    {{24, 8}, kWhite},
-      {{3, 29}, kRed},    {{29, 29}, kGreen}, {{3, 3}, kBlue},    {{29, 3}, kWhite},
+      {{5, 27}, kRed},    {{27, 27}, kGreen}, {{5, 5}, kBlue},    {{27, 5}, kWhite},
       {{-6, 16}, kBlack}, {{38, 16}, kBlack}, {{16, -6}, kBlack}, {{16, 38}, kBlack}};
   for (size_t i = 0; i < sprites.size(); ++i) {
     SCOPED_TRACE(kPoses[i].name);
