@@ -47,15 +47,35 @@ bool length(const char* text, float& out) {
   return true;
 }
 
-// The deepest nesting and the number of elements, walked without recursion.
+// The deepest nesting, the number of elements and whether one has too many attributes or one
+// twice (not well-formed XML, which the XML reader lets through), walked without recursion.
 struct Shape : pugi::xml_tree_walker {
   int deepest = 0;
   size_t elements = 0;
+  bool crowded = false, repeated = false, misread = false;
   bool for_each(pugi::xml_node& node) override {
-    if (node.type() != pugi::node_element) return true;
+    // The rasteriser reads tags by looking for '<' and '>' alone: either one in a comment or an
+    // attribute value would make it read another picture than this one, and leak on the way.
+    if (node.type() == pugi::node_comment) misread |= std::strpbrk(node.value(), "<>") != nullptr;
+    if (node.type() != pugi::node_element) return !misread;
     deepest = std::max(deepest, depth() + 1);
     ++elements;
-    return deepest <= SvgLimits::kMaxDepth && elements <= SvgLimits::kMaxElements;
+    checkAttributes(node);
+    return !crowded && !repeated && !misread && deepest <= SvgLimits::kMaxDepth &&
+           elements <= SvgLimits::kMaxElements;
+  }
+  void checkAttributes(const pugi::xml_node& node) {
+    int count = 0;
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+      ++count;
+      misread |= std::strchr(a.value(), '>') != nullptr;
+    }
+    crowded = count > SvgLimits::kMaxAttributes;
+    for (pugi::xml_attribute a = node.first_attribute(); a && !crowded && !repeated;
+         a = a.next_attribute()) {
+      for (pugi::xml_attribute b = a.next_attribute(); b && !repeated; b = b.next_attribute())
+        repeated = std::string_view(a.name()) == b.name();
+    }
   }
 };
 }  // namespace
@@ -74,9 +94,16 @@ bool readSvgSize(const void* data, size_t size, float& width, float& height, std
     error = "not UTF-8 text";
     return false;
   }
+  std::string_view text(static_cast<const char*>(data), size);
+  for (const char* part : {"<!DOCTYPE", "<!ENTITY", "<![CDATA["}) {
+    if (text.find(part) != std::string_view::npos) {
+      error = std::string("holds ") + part + ", which the rasteriser does not read";
+      return false;
+    }
+  }
   pugi::xml_document doc;
   pugi::xml_parse_result parsed =
-      doc.load_buffer(data, size, pugi::parse_default, pugi::encoding_utf8);
+      doc.load_buffer(data, size, pugi::parse_default | pugi::parse_comments, pugi::encoding_utf8);
   if (!parsed) {
     error = std::string("not well-formed XML: ") + parsed.description() + " at byte " +
             std::to_string(parsed.offset);
@@ -89,9 +116,16 @@ bool readSvgSize(const void* data, size_t size, float& width, float& height, std
   }
   Shape shape;
   doc.traverse(shape);
-  if (shape.deepest > SvgLimits::kMaxDepth || shape.elements > SvgLimits::kMaxElements) {
-    error = "too complex (more than " + std::to_string(SvgLimits::kMaxDepth) +
-            " elements deep or " + std::to_string(SvgLimits::kMaxElements) + " in all)";
+  if (shape.repeated || shape.misread) {
+    error = shape.repeated ? "not well-formed XML: an attribute is given twice"
+                           : "a '<' or '>' in a comment or an attribute value";
+    return false;
+  }
+  if (shape.deepest > SvgLimits::kMaxDepth || shape.elements > SvgLimits::kMaxElements ||
+      shape.crowded) {
+    error = "too complex (more than " + std::to_string(SvgLimits::kMaxDepth) + " elements deep, " +
+            std::to_string(SvgLimits::kMaxElements) + " in all or " +
+            std::to_string(SvgLimits::kMaxAttributes) + " attributes on one)";
     return false;
   }
   const char* w = root.attribute("width").value();

@@ -16,6 +16,7 @@ struct SvgLimits {
   static constexpr int kMaxPixelSide = 4096;    // a raster is scaled down to fit this
   static constexpr int kMaxDepth = 32;          // elements nested in one another
   static constexpr size_t kMaxElements = 20000;
+  static constexpr int kMaxAttributes = 64;  // on one element
 };
 
 // The bytes hold an `<svg` element near their start and are not some other picture.
