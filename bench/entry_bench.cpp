@@ -1,7 +1,8 @@
 // Entering the main menu and the hub from a cold start, with the pictures as SVG (rasterised as
 // each screen is built) against the very same pictures as PNG files of the same size (decoded
 // instead), in one run: the longest frame of each screen's 0.5 s fade, in the game thread's own
-// CPU time, the frame that builds the screen among them. Medians over the rounds.
+// CPU time, the frame that builds the screen among them; and the same again once the process
+// has the pictures rasterised (a screen visited before). Medians over the rounds.
 //   build/bench/entry_bench [ROUNDS] [WxH]
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
@@ -19,6 +20,7 @@
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/observer.h"
+#include "engine/rastercache.h"
 #include "engine/svg.h"
 #include "engine/texture.h"
 #include "host/scenario.h"
@@ -126,11 +128,15 @@ int main(int argc, char** argv) {
   fs::path twin = fs::temp_directory_path() / "atelier-entry-png";
   int pictures = 0;
   if (!pngTwin(ATELIER_ASSETS, twin, pictures)) return 1;
-  std::vector<double> menu[2], hub[2];
+  // SVG cold (nothing rasterised in the process yet), SVG again (the pictures kept from the
+  // play before: a return to a screen), PNG; alternated, so that a busy moment of the machine
+  // hits all three.
+  std::vector<double> menu[3], hub[3];
   for (int r = 0; r < rounds; ++r) {
-    for (int k = 0; k < 2; ++k) {  // alternated, so that a busy moment of the machine hits both
+    for (int k = 0; k < 3; ++k) {
+      if (k == 0) engine::RasterCache::instance().clear();
       Entry e;
-      if (!playOnce(k == 0 ? ATELIER_ASSETS : twin.string(), w, h, e)) return 1;
+      if (!playOnce(k < 2 ? ATELIER_ASSETS : twin.string(), w, h, e)) return 1;
       menu[k].push_back(e.menu);
       hub[k].push_back(e.hub);
     }
@@ -140,10 +146,11 @@ int main(int argc, char** argv) {
       "entering a screen from cold at %dx%d: the longest frame of its fade, own CPU, "
       "median of %d (%d pictures)\n",
       w, h, rounds, pictures);
-  std::printf("%-6s %10s %10s %8s\n", "screen", "svg_ms", "png_ms", "svg/png");
+  std::printf("%-6s %10s %10s %10s %8s\n", "screen", "svg_cold", "svg_again", "png", "cold/png");
   for (auto [name, v] : {std::pair{"menu", menu}, std::pair{"hub", hub}}) {
-    double s = median(v[0]), p = median(v[1]);
-    std::printf("%-6s %10.2f %10.2f %7.2fx\n", name, s, p, p > 0 ? s / p : 0);
+    double cold = median(v[0]), again = median(v[1]), png = median(v[2]);
+    std::printf("%-6s %10.2f %10.2f %10.2f %7.2fx\n", name, cold, again, png,
+                png > 0 ? cold / png : 0);
   }
   return 0;
 }

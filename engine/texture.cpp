@@ -14,6 +14,7 @@
 #include "engine/log.h"
 #include "engine/observer.h"
 #include "engine/png.h"
+#include "engine/rastercache.h"
 #include "engine/svg.h"
 
 namespace engine {
@@ -119,11 +120,11 @@ SDL_Surface* Texture::surface() const {
   return surface_;
 }
 
-void Texture::setPixels(SDL_Surface* pixels) {
+void Texture::setPixels(SDL_Surface* pixels, const OpaqueRows* known) {
   dropUpload();
   SDL_FreeSurface(surface_);
   surface_ = pixels;
-  opaque_ = findOpaqueRows(pixels);
+  opaque_ = known ? *known : findOpaqueRows(pixels);
   uploadFailed_ = false;
 }
 
@@ -139,6 +140,12 @@ int Texture::pixelHeight() const {
 
 bool Texture::rasterAt(float scale) {
   if (svg_.empty() || scale == scale_) return true;
+  RasterCache& rasters = RasterCache::instance();
+  if (RasterCache::Raster kept = rasters.find(svg_, scale); kept.pixels) {
+    scale_ = scale;
+    setPixels(kept.pixels, &kept.opaque);
+    return true;
+  }
   std::string error;
   SDL_Surface* pixels = rasterizeSvg(svg_.data(), svg_.size(), scale, error);
   if (!pixels) {
@@ -149,6 +156,7 @@ bool Texture::rasterAt(float scale) {
   }
   scale_ = scale;
   setPixels(pixels);
+  rasters.keep(svg_, scale, surface_, opaque_);
   return true;
 }
 

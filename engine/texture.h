@@ -63,7 +63,8 @@ class Texture : public Ref {
   static RefPtr<Texture> decodeSvg(const void* data, size_t size, const std::string& name,
                                    std::string& error);
   static RefPtr<Texture> adopt(SDL_Surface* decoded, const std::string& name);
-  void setPixels(SDL_Surface* pixels);
+  // Takes the pixels over; their opaque rows are worked out unless known.
+  void setPixels(SDL_Surface* pixels, const OpaqueRows* known = nullptr);
   void dropUpload();
 
   std::string svg_;   // an SVG's source, kept to rasterise it at another scale

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/node.h"
+#include "engine/rastercache.h"
 #include "engine/renderer.h"
 #include "engine/scene.h"
 #include "engine/sprite.h"
@@ -224,4 +225,41 @@ TEST(ShippedSvg, EveryPictureLoadsAtItsDeclaredSize) {
     ++checked;
   }
   EXPECT_GT(checked, 0);
+}
+
+// A screen built again (or the game launched again) finds its pictures rasterised already; an
+// edited file, or another scale, is rasterised anew; past the budget the oldest go.
+TEST_F(SvgTest, RastersAreKeptAcrossScreensByTheirSourceAndScale) {
+  RasterCache::instance().clear();
+  content.write("kept.svg", halves(40, 20));
+  TextureCache& cache = TextureCache::instance();
+  SDL_Surface* first = cache.get("kept.png")->surface();
+  cache.clear();  // the next screen
+  EXPECT_EQ(cache.get("kept.png")->surface(), first);
+  cache.clear();
+  cache.setScale(2);
+  EXPECT_NE(cache.get("kept.png")->surface(), first);
+  cache.clear();
+  cache.setScale(1);
+  content.write("kept.svg", halves(40, 22));
+  EXPECT_EQ(cache.get("kept.png")->pixelHeight(), 22);
+  EXPECT_EQ(RasterCache::instance().size(), 3u);
+
+  RasterCache& rasters = RasterCache::instance();
+  rasters.clear();
+  const int side = 2048;  // 16 MiB each
+  std::vector<SDL_Surface*> made;
+  for (int i = 0; i < 6; ++i) {
+    made.push_back(SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_ARGB8888));
+    ASSERT_TRUE(made.back());
+    rasters.keep("picture " + std::to_string(i), 1, made.back(), {});
+  }
+  EXPECT_LE(rasters.bytes(), RasterCache::kBudgetBytes);
+  EXPECT_EQ(rasters.find("picture 0", 1).pixels, nullptr);  // the oldest went
+  RasterCache::Raster last = rasters.find("picture 5", 1);
+  EXPECT_EQ(last.pixels, made.back());
+  SDL_FreeSurface(last.pixels);  // find gave a reference of its own
+  for (SDL_Surface* s : made)
+    SDL_FreeSurface(s);
+  rasters.clear();
 }
