@@ -80,7 +80,7 @@ void RasteriseSvg(benchmark::State& state) {
   const Largest& svg = largestSvg(state.range(0) != 0);
   float scale = state.range(1) / 1000.0f;
   if (svg.path.empty()) return state.SkipWithError("no SVG");
-  state.SetLabel(std::filesystem::path(svg.path).filename().string() + " " +
+  state.SetLabel(std::filesystem::relative(svg.path, ATELIER_ASSETS).string() + " " +
                  std::to_string(svg.text.size()) + " bytes");
   for (auto _ : state) {
     std::string error;
