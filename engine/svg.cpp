@@ -37,14 +37,39 @@ bool isUtf8(const unsigned char* p, size_t size) {
   return true;
 }
 
-// A plain number or one in "px", as nanosvg reads it at 96 dpi.
-bool length(const char* text, float& out) {
-  char* end = nullptr;
-  double v = std::strtod(text, &end);
-  std::string_view unit(end);
-  if (end == text || !(unit.empty() || unit == "px") || !std::isfinite(v)) return false;
-  out = static_cast<float>(v);
+// A plain decimal number, or one in "px": digits with at most one point, nothing around them,
+// so that the rasteriser reads the very number this check does. (It reads a size it cannot
+// parse as 0 and then leaks the picture it was making.)
+bool length(std::string_view text, float& out) {
+  if (text.size() > 2 && text.substr(text.size() - 2) == "px") text.remove_suffix(2);
+  size_t point = text.find('.');
+  bool digits = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) || c == '.';
+  });
+  if (!digits || text.front() == '.' || text.back() == '.' ||
+      (point != std::string_view::npos && text.find('.', point + 1) != std::string_view::npos))
+    return false;
+  out = std::strtof(std::string(text).c_str(), nullptr);
   return true;
+}
+
+// No viewBox, or four numbers with a positive width and height: the rasteriser takes anything
+// else for a picture of no size.
+bool viewBox(const char* text) {
+  if (!*text) return true;
+  float v[4];
+  char* at = const_cast<char*>(text);
+  for (float& x : v) {
+    while (*at == ' ' || *at == ',')
+      ++at;
+    char* end = nullptr;
+    x = std::strtof(at, &end);
+    if (end == at || !std::isfinite(x)) return false;
+    at = end;
+  }
+  while (*at == ' ')
+    ++at;
+  return *at == '\0' && v[2] > 0 && v[3] > 0;
 }
 
 // The deepest nesting, the number of elements and whether one has too many attributes or one
@@ -132,6 +157,10 @@ bool readSvgSize(const void* data, size_t size, float& width, float& height, std
   const char* h = root.attribute("height").value();
   if (!length(w, width) || !length(h, height) || width <= 0 || height <= 0) {
     error = "the svg element needs a width and a height in points";
+    return false;
+  }
+  if (!viewBox(root.attribute("viewBox").value())) {
+    error = "the viewBox is not four numbers with a positive width and height";
     return false;
   }
   if (width > SvgLimits::kMaxSide || height > SvgLimits::kMaxSide) {

@@ -173,6 +173,13 @@ TEST_F(SvgTest, HostileOrBrokenPicturesAreAGreyboxWithOneLogLine) {
        "<svg width=\"8\" height=\"3\"><!-- <rect width=\"8\" height=\"3\"/> --></svg>", "comment"},
       {"a document type", "p.svg",
        "<!DOCTYPE svg [<!ENTITY r \"&#60;rect/>\">]><svg width=\"8\" height=\"3\"/>", "DOCTYPE"},
+      {"a size with blanks", "q.svg",
+       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"\t3\"/>",
+       "width and a height"},
+      {"a viewBox of three numbers", "r.svg",
+       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"3\" "
+       "viewBox=\"0 0 8\"/>",
+       "viewBox"},
       {"another root", "j.svg", "<html><svg width=\"10\" height=\"10\"/></html>", "not an svg"},
       {"a PNG under an SVG name", "k.svg", png, "not an SVG picture"},
       {"an SVG under a PNG name", "l.png", good, "an SVG picture under another name"},
