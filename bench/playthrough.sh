@@ -6,7 +6,8 @@
 # whole process, start-up included).
 #
 #   bench/playthrough.sh [BUILD_DIR]     (default: build)
-#   CALLGRIND=0 skips callgrind; JOBS=N runs that many callgrind runs at once (default 4).
+#   CALLGRIND=0 skips callgrind; JOBS=N runs that many callgrind runs at once (default 4);
+#   ASSETS=DIR plays another content folder (an older revision's, say) with the same binary.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build}
@@ -25,7 +26,8 @@ run() {  # run OUT_PREFIX FLAGS...
   shift
   local t0 t1
   t0=$(date +%s.%N)
-  /usr/bin/time -f "%M" -o "$out.rss" "$bin" --headless "$@" >"$out.log" 2>&1
+  /usr/bin/time -f "%M" -o "$out.rss" "$bin" --headless ${ASSETS:+--assets "$ASSETS"} "$@" \
+    >"$out.log" 2>&1
   t1=$(date +%s.%N)
   awk "BEGIN{print $t1 - $t0}" >"$out.wall"
 }
