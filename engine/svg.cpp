@@ -115,7 +115,8 @@ bool readSvgSize(const void* data, size_t size, float& width, float& height, std
             std::to_string(SvgLimits::kMaxBytes) + ")";
     return false;
   }
-  if (!isUtf8(static_cast<const unsigned char*>(data), size)) {
+  if (!isUtf8(static_cast<const unsigned char*>(data), size) ||
+      std::memchr(data, '\0', size) != nullptr) {
     error = "not UTF-8 text";
     return false;
   }
@@ -135,8 +136,11 @@ bool readSvgSize(const void* data, size_t size, float& width, float& height, std
     return false;
   }
   pugi::xml_node root = doc.document_element();
-  if (std::string_view(root.name()) != "svg") {
-    error = "the root element is not an svg element";
+  int elements = 0;
+  for (pugi::xml_node top : doc.children())
+    elements += top.type() == pugi::node_element;
+  if (std::string_view(root.name()) != "svg" || elements != 1) {
+    error = "the root element is not one svg element";
     return false;
   }
   Shape shape;

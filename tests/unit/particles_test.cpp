@@ -104,7 +104,9 @@ TEST_F(ParticlesTest, ShippedFilesLoadWithTheirValues) {
   EXPECT_FLOAT_EQ(c.finishColor.a, 0);
   EXPECT_FLOAT_EQ(c.finishSize, 3);
   EXPECT_TRUE(c.additive);
-  EXPECT_EQ(c.texture.get(), nullptr);
+  ASSERT_NE(c.texture.get(), nullptr);  // sparkle.png, drawn as the SVG beside the file
+  EXPECT_TRUE(c.texture->isVector());
+  EXPECT_EQ(c.texture->width(), 32);
 
   RefPtr<ParticleSystem> swirl = ParticleSystem::create("particles/dressExplosion2.plist");
   const ParticleConfig& r = swirl->config();
