@@ -77,16 +77,18 @@ bool viewBox(const char* text) {
 struct Shape : pugi::xml_tree_walker {
   int deepest = 0;
   size_t elements = 0;
-  bool crowded = false, repeated = false, misread = false;
+  bool crowded = false, repeated = false, misread = false, nested = false;
   bool for_each(pugi::xml_node& node) override {
     // The rasteriser reads tags by looking for '<' and '>' alone: either one in a comment or an
     // attribute value would make it read another picture than this one, and leak on the way.
     if (node.type() == pugi::node_comment) misread |= std::strpbrk(node.value(), "<>") != nullptr;
     if (node.type() != pugi::node_element) return !misread;
+    // The rasteriser takes every svg element's size for the picture's: only the root may be one.
+    nested |= depth() > 0 && std::string_view(node.name()) == "svg";
     deepest = std::max(deepest, depth() + 1);
     ++elements;
     checkAttributes(node);
-    return !crowded && !repeated && !misread && deepest <= SvgLimits::kMaxDepth &&
+    return !crowded && !repeated && !misread && !nested && deepest <= SvgLimits::kMaxDepth &&
            elements <= SvgLimits::kMaxElements;
   }
   void checkAttributes(const pugi::xml_node& node) {
@@ -145,6 +147,10 @@ bool readSvgSize(const void* data, size_t size, float& width, float& height, std
   }
   Shape shape;
   doc.traverse(shape);
+  if (shape.nested) {
+    error = "an svg element inside the picture";
+    return false;
+  }
   if (shape.repeated || shape.misread) {
     error = shape.repeated ? "not well-formed XML: an attribute is given twice"
                            : "a '<' or '>' in a comment or an attribute value";

@@ -183,6 +183,8 @@ TEST_F(SvgTest, HostileOrBrokenPicturesAreAGreyboxWithOneLogLine) {
       {"two roots", "s.svg", "<svg width=\"8\" height=\"3\"/><svg width=\"8\" height=\"0\"/>",
        "one svg"},
       {"a NUL byte", "t.svg", std::string("<svg width=\"8\" height=\"3\">\0</svg>", 33), "UTF-8"},
+      {"an svg inside", "u.svg",
+       "<svg width=\"8\" height=\"3\"><svg width=\"x\" height=\"0\"/></svg>", "inside"},
       {"another root", "j.svg", "<html><svg width=\"10\" height=\"10\"/></html>", "one svg"},
       {"a PNG under an SVG name", "k.svg", png, "not an SVG picture"},
       {"an SVG under a PNG name", "l.png", good, "an SVG picture under another name"},
