@@ -82,6 +82,7 @@ void Audio::close() {
   channelIds_.clear();
   musicFile_.clear();
   musicPlaying_ = false;
+  paused_ = false;
   failed_.clear();
 }
 
@@ -111,6 +112,21 @@ void Audio::playBackgroundMusic(const std::string& file, bool loop) {
   if (!music_ && !loadMusic(file)) return;
   applyMusicVolume();
   if (Mix_PlayMusic(music_, loop ? -1 : 1) != 0) fail(file, "music", Mix_GetError());
+  if (paused_) Mix_PauseMusic();
+}
+
+void Audio::pause() {
+  paused_ = true;
+  if (!device_) return;
+  Mix_Pause(-1);
+  Mix_PauseMusic();
+}
+
+void Audio::resume() {
+  paused_ = false;
+  if (!device_) return;
+  Mix_Resume(-1);
+  Mix_ResumeMusic();
 }
 
 bool Audio::loadMusic(const std::string& file) {
@@ -214,6 +230,7 @@ void Audio::startEffect(Mix_Chunk* chunk, unsigned id, bool loop, float pan, flo
   Mix_Volume(ch, static_cast<int>(std::lround(gain * MIX_MAX_VOLUME)));
   Mix_SetPanning(ch, panLevel(pan > 0 ? 1 - pan : 1), panLevel(pan < 0 ? 1 + pan : 1));
   channelIds_[ch] = Mix_PlayChannel(ch, chunk, loop ? -1 : 0) == ch ? id : 0;
+  if (paused_) Mix_Pause(ch);
 }
 
 void Audio::stopEffect(unsigned id) {

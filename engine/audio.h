@@ -55,6 +55,13 @@ class Audio {
   void stopEffect(unsigned id);
   void stopAllEffects();
 
+  // While the game is in the background nothing sounds: every effect and the music are paused
+  // where they are, and resumed there when it comes back (what a phone does for a game). Sounds
+  // started while paused start paused.
+  void pause();
+  void resume();
+  bool isPaused() const { return paused_; }
+
   static constexpr int kChannels = 32;
 
  private:
@@ -84,6 +91,7 @@ class Audio {
   std::string musicFile_;
   _Mix_Music* music_ = nullptr;
   bool musicPlaying_ = false;
+  bool paused_ = false;
   float musicVolume_ = 1.0f;
   int musicLoads_ = 0;
   // Effects: decoded sounds (null for one that failed), the id each channel last played.

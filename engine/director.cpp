@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/audio.h"
 #include "engine/events.h"
 #include "engine/files.h"
 #include "engine/http.h"
@@ -154,6 +155,16 @@ void Director::end(int exitCode) {
   observe("exit", std::to_string(exitCode));
 }
 
+void Director::stopAnimation() {
+  animating_ = false;
+  Audio::instance().pause();
+}
+
+void Director::startAnimation() {
+  animating_ = true;
+  Audio::instance().resume();
+}
+
 void Director::mainLoop(float dt) {
   if (!animating_ || ended_) return;
   ++frames_;
@@ -217,7 +228,7 @@ void Director::reset() {
   EventDispatcher::instance().removeAllListeners();
   EventDispatcher::instance().cancelClaims();
   view_.clear();
-  animating_ = true;
+  startAnimation();
   drawEveryFrame_ = true;
   ended_ = false;
   exitCode_ = 0;

@@ -62,8 +62,10 @@ class Director {
   bool isFading() const { return fadeTo_ != nullptr; }
 
   // --- the frame loop ---
-  void stopAnimation() { animating_ = false; }
-  void startAnimation() { animating_ = true; }
+  // Stopping the frame loop (the game going to the background) also pauses every sound;
+  // starting it again resumes them.
+  void stopAnimation();
+  void startAnimation();
   bool isAnimating() const { return animating_; }
   void end(int exitCode = 0);
   bool hasEnded() const { return ended_; }

@@ -1,5 +1,7 @@
 #include "engine/audio.h"
 
+#include "engine/director.h"
+
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/director.h"
 #include "engine/files.h"
 #include "engine/observer.h"
 #include "temp_content.h"
@@ -255,6 +258,31 @@ TEST_F(AudioTest, RealMixerLoopsUntilStoppedAndStopsOnlyItsOwnEffect) {
   EXPECT_EQ(Mix_Playing(-1), 1);
   audio.stopEffect(looped);
   EXPECT_EQ(Mix_Playing(-1), 0);
+}
+
+// The game going to the background (the frame loop stopped) pauses every sound where it is and
+// a sound started meanwhile starts paused; coming back resumes them all.
+TEST_F(AudioTest, TheBackgroundPausesEverySoundAndTheForegroundResumesThem) {
+  writeTone("tone.wav");
+  writeTone("theme.wav");
+  openDevice();
+  auto& director = engine::Director::instance();
+  audio.playEffect("tone.wav", true);
+  audio.playBackgroundMusic("theme.wav", true);
+  ASSERT_EQ(Mix_Playing(-1), 1);
+  ASSERT_TRUE(Mix_PlayingMusic());
+  director.stopAnimation();
+  EXPECT_TRUE(audio.isPaused());
+  EXPECT_EQ(Mix_Paused(-1), 1);
+  EXPECT_TRUE(Mix_PausedMusic());
+  audio.playEffect("tone.wav", true);
+  EXPECT_EQ(Mix_Paused(-1), 2);
+  director.startAnimation();
+  EXPECT_FALSE(audio.isPaused());
+  EXPECT_EQ(Mix_Paused(-1), 0);
+  EXPECT_EQ(Mix_Playing(-1), 2);
+  EXPECT_FALSE(Mix_PausedMusic());
+  EXPECT_TRUE(Mix_PlayingMusic());
 }
 
 TEST_F(AudioTest, RealMixerTakesTheOldestChannelWhenAllAreBusy) {
