@@ -16,7 +16,7 @@
 
 namespace bench {
 
-GameRun::GameRun(int width, int height, const std::string& assets) {
+GameRun::GameRun(int width, int height, const std::string& assets, bool sound) {
   options_.headless = true;
   options_.width = width;
   options_.height = height;
@@ -30,7 +30,7 @@ GameRun::GameRun(int width, int height, const std::string& assets) {
   director.setRenderer(renderer_.get());
   director.setDrawEveryFrame(false);
   engine::Files::instance().clearSearchPaths();  // the game adds its own on every launch
-  session_ = std::make_unique<host::Session>(options_, true, options_.bannerHeight);
+  session_ = std::make_unique<host::Session>(options_, !sound, options_.bannerHeight);
   listen();
   ok_ = session_->ok() && session_->launch();
   if (ok_) runFrame();

@@ -23,8 +23,10 @@ class GameRun {
  public:
   // A software output of this pixel size and a fresh session (own data folder, seed 1, no
   // sound device), launched and one frame in, as `atelier --headless` does it, on the game's
-  // content or the content root given. Check ok().
-  GameRun(int width, int height, const std::string& assets = "");
+  // content or the content root given; with `sound`, the mixer is opened on SDL's audio driver
+  // (set SDL_AUDIODRIVER=dummy for one that plays to nothing) and decodes what the game plays.
+  // Check ok().
+  GameRun(int width, int height, const std::string& assets = "", bool sound = false);
   ~GameRun();
   GameRun(const GameRun&) = delete;
   GameRun& operator=(const GameRun&) = delete;
