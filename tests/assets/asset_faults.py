@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Plays the game on broken content and checks that it copes.
 
-Every file under assets/ (node files, particle files, pictures) is the content the game names:
-each is broken in a scratch copy (missing, cut short, random bytes, a file of another kind) and
+Every file under assets/ (node files, particle files, pictures, sounds) is the content the game
+names: each is broken in a scratch copy (missing, cut short, random bytes, a file of another kind) and
 the real binary plays the level scenarios on that copy. A run passes when
 
   - the binary neither crashes nor hangs and prints no sanitizer report;
@@ -85,8 +85,15 @@ def inventory(source):
     return sorted(files)
 
 
+# Pictures (PNG or SVG) may be missing without a log line: they draw as greyboxes. Binary files
+# are cut anywhere; text files are cut inside their content, past trailing blanks.
+PICTURES = {"png", "svg"}
+BINARY = {"png", "sound"}
+
+
 def kind_of(rel):
-    for ext, kind in ((".csb", "csb"), (".plist", "plist"), (".png", "png")):
+    for ext, kind in ((".csb", "csb"), (".plist", "plist"), (".png", "png"), (".svg", "svg"),
+                      (".mp3", "sound"), (".wav", "sound")):
         if rel.endswith(ext):
             return kind
     return None
@@ -113,7 +120,7 @@ def cut_length(mode, data, rel):
     if mode == "cuthalf":
         return n // 2
     # A text file that lost only its trailing newline is still whole: cut into the content.
-    body = data.rstrip() if kind_of(rel) != "png" else data
+    body = data.rstrip() if kind_of(rel) not in BINARY else data
     return len(body) - 1
 
 
@@ -368,7 +375,7 @@ def check_log(job, ctx, stderr, script, root):
     used = ctx.used.get(job.scenario if job.variant != "escape" else "escape:" + job.scenario)
     for rel, mode in sorted(job.faults.items()):
         n = counts.get(rel, 0)
-        if mode == "missing" and kind_of(rel) == "png":
+        if mode == "missing" and kind_of(rel) in PICTURES:
             want = 0  # a greybox, by design
         elif mode == "missing":
             # Known only where this file alone is broken: up to it, the run is the pristine one.
@@ -466,7 +473,7 @@ def single_jobs(files, ctx, kinds, modes_of, every, escapes=True):
     jobs = []
     chosen = [r for r in files if kind_of(r) in kinds]
     for i, rel in enumerate(chosen):
-        real = users(rel, ctx, False, every and kind_of(rel) != "png")
+        real = users(rel, ctx, False, every and kind_of(rel) not in PICTURES)
         mine = users(rel, ctx, True, every) if kind_of(rel) == "csb" and escapes else []
         if not real and not mine:
             ctx.unused.add(rel)
@@ -474,7 +481,7 @@ def single_jobs(files, ctx, kinds, modes_of, every, escapes=True):
         variant = "play" if kind_of(rel) == "csb" else "real"
         # Every picture in every mode is the bulk of the full plan: those runs are not drawn
         # (a sprite decodes its picture when it takes it; the class runs draw broken ones).
-        draw = not (every and kind_of(rel) == "png")
+        draw = not (every and kind_of(rel) in PICTURES)
         for mode in modes_of(i):
             faults = {rel: mode}
             jobs += [Job("%s %s: %s" % (rel, mode, s), variant, s, faults, True, draw)
@@ -492,18 +499,19 @@ def plan_jobs(plan, files, ctx):
     if plan == "asan":
         # The decoders on every offset, and each node file's own faults, where the game's code
         # meets missing nodes.
-        yield (class_jobs(files, ["cut"], {"png", "plist"}, menu + levels[::3], [])
+        yield (class_jobs(files, ["cut"], PICTURES | {"plist", "sound"}, menu + levels[::3], [])
                + class_jobs(files, ["mixed"], {"csb"}, menu, levels[:1])
                + single_jobs(files, ctx, {"csb"}, lambda i: [MODES[(i * 3) % len(MODES)]], False,
                              escapes=False))
         return
     every = plan == "full"
     if every:
-        yield (class_jobs(files, MODES, {"png", "plist"}, scenario_names(), levels)
+        yield (class_jobs(files, MODES, PICTURES | {"plist", "sound"}, scenario_names(), levels)
                + class_jobs(files, MODES, {"csb"}, menu, levels[:1])
-               + single_jobs(files, ctx, {"csb", "plist", "png"}, lambda i: MODES, True))
+               + single_jobs(files, ctx, {"csb", "plist"} | PICTURES, lambda i: MODES, True))
         return
-    yield (class_jobs(files, CLASS_MODES, {"png", "plist"}, scenario_names(), levels, True)
+    yield (class_jobs(files, CLASS_MODES, PICTURES | {"plist", "sound"}, scenario_names(), levels,
+                      True)
            + class_jobs(files, ["mixed"], {"csb"}, menu, levels[:1])
            + single_jobs(files, ctx, {"csb", "plist"}, lambda i: [MODES[i % len(MODES)]], False))
 
@@ -547,7 +555,7 @@ def report(done, files, ctx, seconds):
     failed = [j for j in done if j.problems]
     cases = {(tuple(sorted(j.faults.items()))) for j in done}
     print("files: %d (%s)" % (len(files), ", ".join(
-        "%d %s" % (sum(kind_of(r) == k for r in files), k) for k in ("csb", "plist", "png"))))
+        "%d %s" % (sum(kind_of(r) == k for r in files), k) for k in ("csb", "plist", "png", "svg", "sound"))))
     never = sorted(set(files) - set().union(*ctx.used.values())) if ctx.used else []
     print("opened by no scenario: %d%s" % (len(never), (": " + " ".join(never)) if
                                             len(never) <= 12 or ctx.verbose else ""))
