@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -72,12 +73,57 @@ bool viewBox(const char* text) {
   return *at == '\0' && v[2] > 0 && v[3] > 0;
 }
 
+// The numbers in a text ("3 2", "M5 35 Q 220 35 T 55 35", "rotate(5 10 10)").
+std::vector<double> numbersIn(const char* text) {
+  std::vector<double> out;
+  for (const char* at = text; *at;) {
+    char* end = nullptr;
+    double v = std::strtod(at, &end);
+    if (end != at && std::isfinite(v)) {
+      out.push_back(v);
+      at = end;
+    } else {
+      ++at;
+    }
+  }
+  return out;
+}
+
+// A dashed outline costs the rasteriser one piece per dash: a long path with short dashes (a
+// curve reaching out a hundred thousand points, say) would take seconds. Its length is at most
+// about the sum of its numbers' sizes; with the shortest dash, that bounds the pieces.
+bool tooManyDashes(const pugi::xml_node& node) {
+  std::string dashes = node.attribute("stroke-dasharray").value();
+  std::string_view style = node.attribute("style").value();
+  if (size_t at = style.find("stroke-dasharray"); at != std::string_view::npos)
+    dashes += " " + std::string(style.substr(at + 16, style.find(';', at) - at - 16));
+  double shortest = 0;
+  for (double v : numbersIn(dashes.c_str()))
+    if (v > 0 && (shortest == 0 || v < shortest)) shortest = v;
+  if (shortest == 0) return false;
+  double reach = 0;
+  for (const char* geometry : {"d", "points", "x", "y", "x1", "y1", "x2", "y2", "cx", "cy", "r",
+                               "rx", "ry", "width", "height"}) {
+    for (double v : numbersIn(node.attribute(geometry).value()))
+      reach += std::abs(v);
+  }
+  return reach / std::max(shortest, 0.01) > SvgLimits::kMaxDashes;
+}
+
+// A transform that scales by more than this much (or a number as large) is no drawing of ours,
+// and would make any outline under it as long.
+bool wildTransform(const pugi::xml_node& node) {
+  for (double v : numbersIn(node.attribute("transform").value()))
+    if (std::abs(v) > SvgLimits::kMaxTransformNumber) return true;
+  return false;
+}
+
 // The deepest nesting, the number of elements and whether one has too many attributes or one
 // twice (not well-formed XML, which the XML reader lets through), walked without recursion.
 struct Shape : pugi::xml_tree_walker {
   int deepest = 0;
   size_t elements = 0;
-  bool crowded = false, repeated = false, misread = false, nested = false;
+  bool crowded = false, repeated = false, misread = false, nested = false, costly = false;
   bool for_each(pugi::xml_node& node) override {
     // The rasteriser reads tags by looking for '<' and '>' alone: either one in a comment or an
     // attribute value would make it read another picture than this one, and leak on the way.
@@ -87,9 +133,10 @@ struct Shape : pugi::xml_tree_walker {
     nested |= depth() > 0 && std::string_view(node.name()) == "svg";
     deepest = std::max(deepest, depth() + 1);
     ++elements;
+    costly |= tooManyDashes(node) || wildTransform(node);
     checkAttributes(node);
-    return !crowded && !repeated && !misread && !nested && deepest <= SvgLimits::kMaxDepth &&
-           elements <= SvgLimits::kMaxElements;
+    return !crowded && !repeated && !misread && !nested && !costly &&
+           deepest <= SvgLimits::kMaxDepth && elements <= SvgLimits::kMaxElements;
   }
   void checkAttributes(const pugi::xml_node& node) {
     int count = 0;
@@ -147,6 +194,10 @@ bool readSvgSize(const void* data, size_t size, float& width, float& height, std
   }
   Shape shape;
   doc.traverse(shape);
+  if (shape.costly) {
+    error = "too costly to draw (dashes too many or a transform too large)";
+    return false;
+  }
   if (shape.nested) {
     error = "an svg element inside the picture";
     return false;

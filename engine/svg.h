@@ -16,7 +16,9 @@ struct SvgLimits {
   static constexpr int kMaxPixelSide = 4096;    // a raster is scaled down to fit this
   static constexpr int kMaxDepth = 32;          // elements nested in one another
   static constexpr size_t kMaxElements = 20000;
-  static constexpr int kMaxAttributes = 64;  // on one element
+  static constexpr int kMaxAttributes = 64;    // on one element
+  static constexpr double kMaxDashes = 20000;  // on one dashed outline, about
+  static constexpr double kMaxTransformNumber = 10000;
 };
 
 // The bytes hold an `<svg` element near their start and are not some other picture.

@@ -185,6 +185,12 @@ TEST_F(SvgTest, HostileOrBrokenPicturesAreAGreyboxWithOneLogLine) {
       {"a NUL byte", "t.svg", std::string("<svg width=\"8\" height=\"3\">\0</svg>", 33), "UTF-8"},
       {"an svg inside", "u.svg",
        "<svg width=\"8\" height=\"3\"><svg width=\"x\" height=\"0\"/></svg>", "inside"},
+      {"a dashed curve reaching far out", "v.svg",
+       "<svg width=\"60\" height=\"40\"><path d=\"M5 35 Q 220035 35 T 55 35\" fill=\"none\" "
+       "stroke=\"#c76a8c\" stroke-dasharray=\"3 2\"/></svg>",
+       "costly"},
+      {"a huge transform", "w.svg",
+       "<svg width=\"60\" height=\"40\"><g transform=\"scale(100000)\"/></svg>", "costly"},
       {"another root", "j.svg", "<html><svg width=\"10\" height=\"10\"/></html>", "one svg"},
       {"a PNG under an SVG name", "k.svg", png, "not an SVG picture"},
       {"an SVG under a PNG name", "l.png", good, "an SVG picture under another name"},
