@@ -8,7 +8,6 @@
 // (say, a revision's assets/ before its pictures were drawn) beside the others.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -31,12 +30,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-double threadMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
 
 // A copy of the content with every SVG replaced by a PNG of it at one pixel a point.
 bool pngTwin(const fs::path& from, const fs::path& to, int& pictures) {
@@ -111,9 +104,9 @@ bool playOnce(const std::string& assets, int w, int h, const Screen& screen, dou
   bool passed = run.play(
       script,
       [&] {
-        double from = threadMs();
+        double from = bench::threadCpuMs();
         bench::GameRun::runFrame();
-        double ms = threadMs() - from;
+        double ms = bench::threadCpuMs() - from;
         if (std::exchange(entered, false)) left = 15;
         if (left > 0) {
           --left;

@@ -1,6 +1,7 @@
 #include "bench/game_run.h"
 
 #include <malloc.h>
+#include <time.h>
 
 #include <fstream>
 #include <sstream>
@@ -133,6 +134,12 @@ long statusKiB(const char* field) {
   return 0;
 }
 }  // namespace
+
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 long residentKiB() {
   return statusKiB("VmRSS:");

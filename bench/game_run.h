@@ -72,6 +72,9 @@ bool loadPart(const ScriptPart& part, scenario::Scenario& out, std::string& erro
 // This process's resident memory now and at its peak, in KiB (0 where /proc cannot say).
 long residentKiB();
 long peakResidentKiB();
+// The CPU time this thread has used, in ms: what a frame costs the game itself, however busy
+// the machine is.
+double threadCpuMs();
 // What the heap has handed out and not had back, in KiB: unlike resident memory, this does not
 // count what the allocator keeps for later.
 long heapInUseKiB();

@@ -6,7 +6,6 @@
 //   build/bench/voice_bench [ROUNDS]
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
-#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -28,12 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-double threadMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
 struct Frames {
   double longest = 0, withSound = 0;  // ms of own CPU
 };
@@ -54,9 +47,9 @@ bool playOnce(const std::string& assets, const std::string& file, Frames& out) {
       script,
       [&] {
         started = false;
-        double from = threadMs();
+        double from = bench::threadCpuMs();
         bench::GameRun::runFrame();
-        double ms = threadMs() - from;
+        double ms = bench::threadCpuMs() - from;
         out.longest = std::max(out.longest, ms);
         if (started) out.withSound = std::max(out.withSound, ms);
       },
