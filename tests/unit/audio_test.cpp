@@ -271,6 +271,10 @@ TEST_F(AudioTest, TheBackgroundPausesEverySoundAndTheForegroundResumesThem) {
   audio.playBackgroundMusic("theme.wav", true);
   ASSERT_EQ(Mix_Playing(-1), 1);
   ASSERT_TRUE(Mix_PlayingMusic());
+  // The mixer marks a channel paused with the SDL tick count, which reads 0 for the first
+  // millisecond after SDL starts: a pause that early would not count.
+  while (SDL_GetTicks() == 0)
+    SDL_Delay(1);
   director.stopAnimation();
   EXPECT_TRUE(audio.isPaused());
   EXPECT_EQ(Mix_Paused(-1), 1);
