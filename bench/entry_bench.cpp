@@ -5,7 +5,8 @@
 // has the pictures rasterised (a screen visited before). Medians over the rounds.
 //   build/bench/entry_bench [ROUNDS] [WxH] [levels|-] [BEFORE_ASSETS]
 // `levels` adds each level, entered from the hub; BEFORE_ASSETS plays an older content folder
-// (say, a revision's assets/ before its pictures were drawn) beside the others.
+// (say, a revision's assets/ before its pictures were drawn) beside the others. With
+// ENTRY_FRAMES set, every fade frame is printed with the pictures still waiting to be rasterised.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
