@@ -1,6 +1,6 @@
 #pragma once
-// HTTP GET without threads of our own: requests run on one libcurl multi handle that the
-// director pumps once a frame. A pump never waits on the network, so a slow or silent server
+// HTTP GET without threads of our own: requests run on a transport (libcurl's multi interface on
+// the desktop, the browser's fetch in a page) that the director pumps once a frame. A pump never waits on the network, so a slow or silent server
 // costs nothing but the request itself; every request ends, once, in its callback on the main
 // thread, and a failure of any kind is a response with succeeded == false and a reason.
 //
@@ -11,6 +11,8 @@
 #include <map>
 #include <memory>
 #include <string>
+
+#include "engine/httptransport.h"
 
 namespace engine {
 
@@ -58,7 +60,11 @@ class HttpClient {
   size_t pending() const;
 
  private:
-  struct Transfer;  // one request on the network
+  struct Request {  // one request on the transport
+    Done done;
+    HttpResponse response;
+    size_t maxBody = 0;
+  };
   struct Completion {
     Id id;
     Done done;
@@ -66,16 +72,13 @@ class HttpClient {
   };
   HttpClient();
   ~HttpClient();
-  static size_t onBody(char* data, size_t size, size_t count, void* transfer);
   void fail(Id id, HttpResponse response, const std::string& why, Done done);
-  void collectFinished();
-  void finish(void* easy, int code);
-  void drop(void* easy);
+  void finish(HttpTransport::Finished& ended);
 
-  void* multi_ = nullptr;                               // CURLM*
-  std::map<void*, std::unique_ptr<Transfer>> running_;  // by CURL* handle
-  std::deque<Completion> ready_;                        // finished, delivered by the next pump
-  std::deque<Completion> delivering_;                   // the callbacks of the pump under way
+  std::unique_ptr<HttpTransport> transport_;
+  std::map<Id, Request> running_;     // on the transport
+  std::deque<Completion> ready_;      // finished, delivered by the next pump
+  std::deque<Completion> delivering_;  // the callbacks of the pump under way
   bool pumping_ = false;
   Id lastId_ = 0;
 };
