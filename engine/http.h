@@ -1,8 +1,9 @@
 #pragma once
 // HTTP GET without threads of our own: requests run on a transport (libcurl's multi interface on
-// the desktop, the browser's fetch in a page) that the director pumps once a frame. A pump never waits on the network, so a slow or silent server
-// costs nothing but the request itself; every request ends, once, in its callback on the main
-// thread, and a failure of any kind is a response with succeeded == false and a reason.
+// the desktop, the browser's fetch in a page) that the director pumps once a frame. A pump never
+// waits on the network, so a slow or silent server costs nothing but the request itself; every
+// request ends, once, in its callback on the main thread, and a failure of any kind is a response
+// with succeeded == false and a reason.
 //
 // Only http and https are spoken, and redirects are followed only to those two schemes.
 #include <cstddef>
@@ -76,8 +77,8 @@ class HttpClient {
   void finish(HttpTransport::Finished& ended);
 
   std::unique_ptr<HttpTransport> transport_;
-  std::map<Id, Request> running_;     // on the transport
-  std::deque<Completion> ready_;      // finished, delivered by the next pump
+  std::map<Id, Request> running_;      // on the transport
+  std::deque<Completion> ready_;       // finished, delivered by the next pump
   std::deque<Completion> delivering_;  // the callbacks of the pump under way
   bool pumping_ = false;
   Id lastId_ = 0;

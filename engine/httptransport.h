@@ -15,9 +15,9 @@ class HttpTransport {
   using Id = unsigned long;
   struct Finished {
     Id id = 0;
-    long status = 0;     // 0 when no HTTP answer came
-    std::string body;    // what arrived (complete only without error and overflow)
-    std::string error;   // why the transfer failed; empty when it completed
+    long status = 0;        // 0 when no HTTP answer came
+    std::string body;       // what arrived (complete only without error and overflow)
+    std::string error;      // why the transfer failed; empty when it completed
     bool overflow = false;  // the body outgrew limits.maxBody and the transfer was stopped
   };
 

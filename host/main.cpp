@@ -4,7 +4,9 @@
 #include "host/content_check.h"
 #include "host/headless.h"
 #include "host/options.h"
+#ifndef ATELIER_NO_WINDOW
 #include "host/window.h"
+#endif
 
 int main(int argc, char** argv) {
   std::string error;
@@ -14,5 +16,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options->checkContent) return host::runContentCheck(options->assets);
-  return options->headless ? host::runHeadless(*options) : host::runWindow(*options);
+  if (options->headless) return host::runHeadless(*options);
+#ifdef ATELIER_NO_WINDOW
+  std::fprintf(stderr, "atelier: this build has no window; run it with --headless\n");
+  return 2;
+#else
+  return host::runWindow(*options);
+#endif
 }

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <locale>
+#include <sstream>
 #include <string_view>
 
 namespace scenario {
@@ -35,10 +37,12 @@ bool readNumber(std::string_view s, double& value) {
       ++i, ++digits;
   }
   if (digits == 0 || i != s.size()) return false;
-  // from_chars takes no leading '+'.
-  std::string_view body = s[0] == '+' ? s.substr(1) : s;
-  auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value);
-  return ec == std::errc() && end == body.data() + body.size();
+  // A stream in the classic locale rather than from_chars: some standard libraries (the web
+  // build's) have no floating-point from_chars, and strtod would follow the process's locale.
+  std::istringstream in{std::string(s)};
+  in.imbue(std::locale::classic());
+  in >> value;
+  return !in.fail();
 }
 
 bool readInt(std::string_view s, int& value) {
@@ -347,12 +351,18 @@ class LineParser {
 };
 
 // The shortest plain decimals that read back as the same number (no exponent, which the parser
-// refuses).
+// refuses): the fewest fraction digits that round-trip through readNumber.
 template <class T>
 std::string decimal(T value) {
   char buf[400];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
-  return ec == std::errc() ? std::string(buf, end) : "0";
+  for (int digits = 0; digits <= 40; ++digits) {
+    int n = std::snprintf(buf, sizeof buf, "%.*f", digits, static_cast<double>(value));
+    if (n <= 0 || n >= static_cast<int>(sizeof buf)) return "0";
+    double back = 0;
+    if (readNumber(buf, back) && static_cast<T>(back) == value) break;
+  }
+  std::string text(buf);
+  return text == "-0" ? "0" : text;
 }
 
 }  // namespace

@@ -60,6 +60,7 @@ void DesktopPlatform::savePhoto() {
                 ec.message().c_str());
   } else {
     engine::log("platform: photograph saved as %s", target.c_str());
+    if (photoSaved_) photoSaved_(target.string());
   }
 }
 

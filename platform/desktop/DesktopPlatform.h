@@ -2,6 +2,7 @@
 // The platform side on the desktop: what sits at the other end of the message bridge. It answers
 // the banner request with the configured height, shows a labelled banner strip while the game
 // says so, copies photographs into a gallery folder and logs every message.
+#include <functional>
 #include <string>
 
 namespace engine {
@@ -24,6 +25,11 @@ class DesktopPlatform {
   const std::string& galleryDir() const { return gallery_; }
   // Draws the banner strip over the top of the output while it is shown.
   void drawOverlay(engine::Renderer& renderer) const;
+  // Called with each photograph's path once it is in the gallery (a page offers it as a
+  // download from there).
+  void setPhotoSaved(std::function<void(const std::string& path)> fn) {
+    photoSaved_ = std::move(fn);
+  }
 
  private:
   void savePhoto();
@@ -33,6 +39,7 @@ class DesktopPlatform {
   std::string gallery_;
   bool bannerShown_ = false;
   unsigned photos_ = 0;
+  std::function<void(const std::string& path)> photoSaved_;
 };
 
 }  // namespace platform

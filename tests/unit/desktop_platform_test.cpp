@@ -10,6 +10,7 @@
 #include "game/framework/NativeBridge.h"
 #include "game_fixture.h"
 #include "platform/desktop/DesktopPlatform.h"
+#include "platform/web/WebLinks.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -78,6 +79,8 @@ TEST_F(DesktopPlatformTest, DrawsTheBannerStripWhileShown) {
 
 TEST_F(DesktopPlatformTest, SavePhotoCopiesIntoTheGalleryUnderFreshNames) {
   wire(-1);
+  std::vector<std::string> offered;  // what a page would offer as downloads
+  desk->setPhotoSaved([&offered](const std::string& path) { offered.push_back(path); });
   std::ofstream(dir + "/GalleryImageName.png") << "first";
   SendMessageWithParams("savePhoto", nullptr);
   std::ofstream(dir + "/GalleryImageName.png") << "second";
@@ -89,12 +92,45 @@ TEST_F(DesktopPlatformTest, SavePhotoCopiesIntoTheGalleryUnderFreshNames) {
   }
   std::sort(contents.begin(), contents.end());
   EXPECT_EQ(contents, (std::vector<std::string>{"first", "second"}));
+  ASSERT_EQ(offered.size(), 2u);
+  EXPECT_NE(offered[0], offered[1]);
+  for (auto& path : offered)
+    EXPECT_EQ(fs::path(path).parent_path(), fs::path(desk->galleryDir())) << path;
   fs::remove(dir + "/GalleryImageName.png");
   logs.clear();
   SendMessageWithParams("savePhoto", nullptr);  // nothing to copy: logged, not a crash
   EXPECT_TRUE(std::any_of(logs.begin(), logs.end(), [](const std::string& l) {
     return l.find("cannot copy") != std::string::npos;
   }));
+  EXPECT_EQ(offered.size(), 2u) << "a photograph that was not saved is not offered";
+}
+
+// What a browser tab opens for each link the game asks for.
+TEST(WebLinks, StoreLinksBecomeTheStoresWebPagesAndNothingElseGetsThrough) {
+  const struct {
+    const char* asked;
+    const char* opened;
+  } cases[] = {
+      {"market://details?id=com.example.game",
+       "https://play.google.com/store/apps/details?id=com.example.game"},
+      {"market://search?q=pub:Atelier%20Games",
+       "https://play.google.com/store/search?q=pub:Atelier%20Games&c=apps"},
+      {"https://example.com/a?b=c", "https://example.com/a?b=c"},
+      {"http://example.com", "http://example.com"},
+      {"market://details?id=", ""},  // names no app
+      {"market://search?q=", ""},
+      {"https://", ""},
+      {"javascript:alert(1)", ""},
+      {"file:///etc/passwd", ""},
+      {"data:text/html,hi", ""},
+      {"HTTPS://example.com", ""},  // the game never writes one; a page would not see it as ours
+      {"https://example.com/\"a b", ""},  // would end or break the address on the page
+      {"https://example.com/<script>", ""},
+      {"market://details?id=x\nLocation: y", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(platform::webAddressFor(c.asked), c.opened) << c.asked;
 }
 
 }  // namespace

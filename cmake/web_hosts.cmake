@@ -1,0 +1,33 @@
+# The two programs of the browser build:
+#  - atelier.html (+ .js, .wasm, .data): the game on a page, the window host only, its content
+#    preloaded into the page's file system under /assets;
+#  - atelier-node.js: the headless host for Node.js, reading the real file system, which plays the
+#    scenarios and the monkey soaks against the same WebAssembly code.
+set(WEB_COMMON host/session.cpp host/event_log.cpp host/startup_log.cpp host/options.cpp
+               host/viewer.cpp)
+set(font "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")
+
+add_executable(atelier host/web.cpp host/game_window.cpp ${WEB_COMMON}
+                       platform/web/WebPage.cpp platform/web/WebStore.cpp)
+target_link_libraries(atelier PRIVATE game platform_desktop engine)
+target_compile_definitions(atelier PRIVATE ATELIER_ASSETS="/assets")
+set_target_properties(atelier PROPERTIES SUFFIX ".html")
+target_link_options(atelier PRIVATE ${ATELIER_WEB_LINK}
+    -lidbfs.js -sENVIRONMENT=web
+    "SHELL:--shell-file ${CMAKE_SOURCE_DIR}/host/web/shell.html"
+    "SHELL:--preload-file ${ATELIER_ASSETS}@/assets"
+    "SHELL:--exclude-file ${ATELIER_ASSETS}/sounds/src"
+    "SHELL:--exclude-file *.md" "SHELL:--exclude-file *.tsv"
+    "SHELL:--preload-file ${font}@${font}")
+set_property(TARGET atelier APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/host/web/shell.html")
+
+set(NODE_SOURCES host/main.cpp host/content_check.cpp host/headless.cpp host/runner.cpp
+                 host/scenario.cpp host/monkey.cpp host/soak_report.cpp host/frame_clock.cpp
+                 ${WEB_COMMON})
+add_executable(atelier_node ${NODE_SOURCES})
+target_link_libraries(atelier_node PRIVATE game platform_desktop engine)
+target_compile_definitions(atelier_node PRIVATE ATELIER_ASSETS="${ATELIER_ASSETS}"
+                                                ATELIER_NO_WINDOW=1)
+set_target_properties(atelier_node PROPERTIES OUTPUT_NAME "atelier-node" SUFFIX ".js")
+target_link_options(atelier_node PRIVATE ${ATELIER_WEB_LINK} -sENVIRONMENT=node -sNODERAWFS=1
+                                         -sEXIT_RUNTIME=1)
