@@ -26,6 +26,8 @@ set(ATELIER_ENGINE_DEPS web_sdl2 web_jansson web_sqlite web_pugixml)
 
 # No threads, exceptions only where the standard library throws, and a memory that grows.
 set(ATELIER_WEB_LINK
-    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sSTACK_SIZE=1MB -sFORCE_FILESYSTEM=1
-    "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['$autoResumeAudioContext','$dynCall']"
+    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sFORCE_FILESYSTEM=1
+    # SDL's audio calls these from JavaScript; the list is in a file because "$" does not survive
+    # the way from here to the linker's command line.
+    "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/cmake/web_library_funcs.json"
     -sMINIFY_HTML=0)

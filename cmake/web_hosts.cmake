@@ -11,9 +11,14 @@ add_executable(atelier host/web.cpp host/game_window.cpp ${WEB_COMMON}
                        platform/web/WebPage.cpp platform/web/WebStore.cpp)
 target_link_libraries(atelier PRIVATE game platform_desktop engine)
 target_compile_definitions(atelier PRIVATE ATELIER_ASSETS="/assets")
-set_target_properties(atelier PROPERTIES SUFFIX ".html")
+# The page's files go into site/ as index.html, index.js, index.wasm and index.data, with its icon.
+set_target_properties(atelier PROPERTIES OUTPUT_NAME index SUFFIX ".html"
+                                         RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/site")
+add_custom_command(TARGET atelier POST_BUILD
+                   COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/host/web/icon.svg"
+                           "${CMAKE_BINARY_DIR}/site/icon.svg")
 target_link_options(atelier PRIVATE ${ATELIER_WEB_LINK}
-    -lidbfs.js -sENVIRONMENT=web
+    -lidbfs.js -sENVIRONMENT=web -sEXPORTED_RUNTIME_METHODS=['FS']
     "SHELL:--shell-file ${CMAKE_SOURCE_DIR}/host/web/shell.html"
     "SHELL:--preload-file ${ATELIER_ASSETS}@/assets"
     "SHELL:--exclude-file ${ATELIER_ASSETS}/sounds/src"
@@ -30,4 +35,4 @@ target_compile_definitions(atelier_node PRIVATE ATELIER_ASSETS="${ATELIER_ASSETS
                                                 ATELIER_NO_WINDOW=1)
 set_target_properties(atelier_node PROPERTIES OUTPUT_NAME "atelier-node" SUFFIX ".js")
 target_link_options(atelier_node PRIVATE ${ATELIER_WEB_LINK} -sENVIRONMENT=node -sNODERAWFS=1
-                                         -sEXIT_RUNTIME=1)
+                                         -sEXIT_RUNTIME=1 -sWASM_ASYNC_COMPILATION=0)

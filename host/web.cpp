@@ -59,6 +59,10 @@ bool start() {
   platform::StoreState store = platform::storeState(kStoreWaitMs);
   if (store == platform::StoreState::Loading) return false;
   page.options.data = store == platform::StoreState::Lasting ? kLastingDir : platform::scratchDir();
+  // The write-ahead log's index is a file the store maps into memory, and the page's file system
+  // writes a mapping back only when it is unmapped: the copy IndexedDB kept is stale. Without
+  // it, opening the store rebuilds the index from the log itself (the page is its only user).
+  std::remove((page.options.data + "/" + engine::Settings::kFileName + "-shm").c_str());
   int w = 0, h = 0;
   canvasSize(w, h);
   page.window = std::make_unique<host::GameWindow>();
@@ -122,6 +126,8 @@ void frame() {
 int main() {
   platform::mountStore(kLastingDir);
   page.options.assets = "/assets";
+  // Each observation as a JSON line on the console, for tests and for looking into a problem.
+  if (platform::pageAsksForEvents()) page.options.events = "/dev/stdout";
   // The browser calls frame() before each repaint; main returns at once and the page lives on.
   emscripten_set_main_loop(frame, 0, 0);
   return 0;

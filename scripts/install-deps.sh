@@ -10,7 +10,11 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb x11-apps imagemagick
   python3 e2fsprogs
+  emscripten dpkg-dev tcl chromium librsvg2-bin
 )
+# Node.js and npm may come from elsewhere than Debian: a working command is enough.
+command -v node >/dev/null || packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do

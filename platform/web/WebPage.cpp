@@ -47,6 +47,10 @@ EM_JS(int, atelier_take_back, (void), {
   return n;
 });
 
+EM_JS(int, atelier_asks_for_events, (void), {
+  return new URLSearchParams(location.search).has("events") ? 1 : 0;
+});
+
 EM_JS(void, atelier_farewell, (void), {
   var page = document.getElementById("farewell");
   var canvas = document.getElementById("canvas");
@@ -79,6 +83,10 @@ void watchBackGesture() {
 
 int takeBackPresses() {
   return atelier_take_back();
+}
+
+bool pageAsksForEvents() {
+  return atelier_asks_for_events() != 0;
 }
 
 void showFarewell() {

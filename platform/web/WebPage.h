@@ -15,6 +15,8 @@ bool offerDownload(const std::string& path, const std::string& name);
 // the back key, which takeBackPresses() hands over.
 void watchBackGesture();
 int takeBackPresses();
+// Whether the page's address asks for the game's observations on the console ("?events").
+bool pageAsksForEvents();
 // Replaces the game on the page with a short goodbye (the game has ended; a frozen last frame
 // would look broken).
 void showFarewell();

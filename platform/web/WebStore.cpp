@@ -53,6 +53,8 @@ EM_JS(void, atelier_store_mount, (const char* dir), {
       if (store.state !== 0) return;  // too late: the game already plays elsewhere
       if (err) return give_up("IndexedDB: " + (err.message || err));
       store.state = 1;
+      // Leaving or reloading: one last copy, which the browser usually lets finish.
+      window.addEventListener("pagehide", store.save);
     });
   } catch (e) {
     give_up("IndexedDB: " + (e.message || e));
