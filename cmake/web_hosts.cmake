@@ -2,7 +2,8 @@
 #  - atelier.html (+ .js, .wasm, .data): the game on a page, the window host only, its content
 #    preloaded into the page's file system under /assets;
 #  - atelier-node.js: the headless host for Node.js, reading the real file system, which plays the
-#    scenarios and the monkey soaks against the same WebAssembly code.
+#    scenarios, the monkey soaks and the promotion server's faults against the same WebAssembly
+#    code, its requests on Node's fetch.
 set(WEB_COMMON host/session.cpp host/event_log.cpp host/startup_log.cpp host/options.cpp
                host/viewer.cpp)
 set(font "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")
@@ -35,4 +36,8 @@ target_compile_definitions(atelier_node PRIVATE ATELIER_ASSETS="${ATELIER_ASSETS
                                                 ATELIER_NO_WINDOW=1)
 set_target_properties(atelier_node PROPERTIES OUTPUT_NAME "atelier-node" SUFFIX ".js")
 target_link_options(atelier_node PRIVATE ${ATELIER_WEB_LINK} -sENVIRONMENT=node -sNODERAWFS=1
-                                         -sEXIT_RUNTIME=1 -sWASM_ASYNC_COMPILATION=0)
+                                         -sEXIT_RUNTIME=1 -sWASM_ASYNC_COMPILATION=0
+                                         # a frame waiting on the network yields to Node's
+                                         # event loop (emscripten_sleep), where fetch runs
+                                         -sASYNCIFY=1
+                                         "SHELL:--js-library ${CMAKE_SOURCE_DIR}/cmake/node_fsync.js")

@@ -1,8 +1,10 @@
 // HTTP through the browser's (or Node's) fetch. The JavaScript side runs each request and keeps
 // its outcome in a table; collect() only looks at that table, so it never waits, and a request
-// that the game dropped is aborted there. The limits are kept with timers: no answer within the
-// connect timeout, no whole body within the total timeout, or no bytes for the stall time ends
-// the request; a body over the cap is stopped as it arrives.
+// that the game dropped is aborted there. The limits are kept with timers: no whole body within
+// the total timeout, or no bytes of the body for the stall time, ends the request; a body over
+// the cap is stopped as it arrives. fetch shows nothing before an answer's headers, so a server
+// that is slow to answer cannot be told from one that is slow to accept the connection: the
+// connect timeout applies only when there is no total timeout.
 //
 // A page may only read answers from another origin that allow it (CORS): a promotion server on
 // another host must send Access-Control-Allow-Origin, or every request fails as a network error.
@@ -33,7 +35,7 @@ EM_JS(void, atelier_fetch_start, (double id, const char* address, double connect
     if (error) controller.abort();
   }
   function seconds(ms) { return ms / 1000 + " s"; }
-  if (connectMs > 0) connectTimer = setTimeout(function() { end("no answer within " + seconds(connectMs)); }, connectMs);
+  if (connectMs > 0 && !(totalMs > 0)) connectTimer = setTimeout(function() { end("no answer within " + seconds(connectMs)); }, connectMs);
   if (totalMs > 0) totalTimer = setTimeout(function() { end("not complete within " + seconds(totalMs)); }, totalMs);
   function alive() {
     if (stallTimer !== null) clearTimeout(stallTimer);

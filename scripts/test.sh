@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the optimised build, then the unit tests and scenarios
 # again under AddressSanitizer and UndefinedBehaviorSanitizer (with the random-touch soak of every
-# scene), a minute of each fuzzer, then the format check.
+# scene), a minute of each fuzzer, the web build (its scenarios and soaks under Node.js, its page
+# in Chromium), then the format check.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -17,5 +18,10 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
 bash scripts/fuzz.sh 60
+
+bash scripts/web.sh --build
+bash tests/web/node_runs.sh build-web 3000
+npm ci --prefix tests/web --no-audit --no-fund --loglevel=error
+node tests/web/browser_test.mjs build-web/site build-web/browser-test
 
 bash scripts/check-format.sh

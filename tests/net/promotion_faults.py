@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The main menu's promotion requests against a loopback server that misbehaves.
 
-Usage: promotion_faults.py ATELIER CASE     (--list prints the case names)
+Usage: promotion_faults.py ATELIER CASE [--fetch]     (--list prints the case names;
+       --fetch: ATELIER is the web build, whose requests go over fetch)
 
 A case starts a server on 127.0.0.1 that answers /NAME/main.json and /NAME/exit.json in its own
 wrong way, plays one of the scenarios beside this file in the real binary with the
@@ -104,6 +105,17 @@ ANSWERS = {
     # Bad entries, as many as the body limit allows.
     "many-entries": ok(b'{"thumbnails": [' + b"{}," * (DOCUMENT // 3 - 10) + b"{}]}",
                        b'{"slots": [' + b"1," * (DOCUMENT // 2 - 10) + b"1]}"),
+}
+# How the same failures read when the requests go over fetch (the web build, --fetch): fetch
+# reports every failure to connect or to follow a redirect as one network error, and tells no
+# slow answer from a silent one before its headers, so both run into the whole request's limit.
+FETCH_WORDING = {
+    "Couldn't connect": "network error",
+    "Timeout was reached: Operation too slow": "not complete within 10 s",
+    "Timeout was reached": "not complete within 10 s",
+    "Number of redirects hit maximum": "network error",
+    "Unsupported protocol": "(network error|redirected off the web)",
+    "Transferred a partial file": "network error",
 }
 # Connections held open, sending a good answer a byte each so many seconds (None: nothing).
 HELD = {"stall": None, "drip": 1.0}
@@ -283,8 +295,12 @@ def check(name, case, proc, events, urls, server):
     return problems
 
 
-def run(binary, name):
+def run(binary, name, fetch=False):
     case = CASES[name]._replace(server=CASES[name].server or name)
+    if fetch:
+        case = case._replace(logged=[FAILED + FETCH_WORDING[p[len(FAILED):]]
+                                     if p.startswith(FAILED) and p[len(FAILED):] in FETCH_WORDING
+                                     else p for p in case.logged])
     server = FaultServer()
     refused = None
     if name == "refused":  # bound but not listening: nothing answers there
@@ -314,10 +330,11 @@ def main():
     if sys.argv[1:] == ["--list"]:
         print(";".join(CASES), end="")
         return 0
-    if len(sys.argv) != 3 or sys.argv[2] not in CASES:
+    args = [a for a in sys.argv[1:] if a != "--fetch"]
+    if len(args) != 2 or args[1] not in CASES:
         sys.stderr.write(__doc__)
         return 2
-    return 0 if run(sys.argv[1], sys.argv[2]) else 1
+    return 0 if run(args[0], args[1], fetch="--fetch" in sys.argv[1:]) else 1
 
 
 if __name__ == "__main__":

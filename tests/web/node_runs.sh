@@ -5,8 +5,10 @@
 #
 # BUILD_WEB/atelier-node.js is the headless host compiled to WebAssembly, reading the real file
 # system. Every tests/scenarios/*.scn is played with its "#!" flags, as CTest plays it against
-# the native binary; then each tests/soak/*.scn monkey soak runs with GESTURES gestures (default
-# 1500) through tests/soak/soak.sh. Prints one line per run and a summary; exits 1 if any failed.
+# the native binary; each case of the misbehaving promotion server (tests/net) runs with the
+# requests on Node's fetch; then each tests/soak/*.scn monkey soak runs with GESTURES gestures
+# (default 1500) through tests/soak/soak.sh. Prints one line per run and a summary of the soaks'
+# gestures; exits 1 if any run failed.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 build=$(realpath "${1:?usage: node_runs.sh BUILD_WEB [GESTURES]}")
@@ -47,7 +49,8 @@ play_soak() {  # play_soak FILE GESTURES
   local name
   name=$(basename "$1" .scn)
   if ((status == 0)); then
-    echo "PASS soak $name: $(echo "$out" | grep '^soak:' | tail -n 1)"
+    echo "PASS soak $name"
+    echo "$out" | grep '^soak:' | sed 's/^/    /'
   else
     echo "FAIL soak $name"
     echo "$out" | tail -n 20 | sed 's/^/    /'
@@ -55,13 +58,29 @@ play_soak() {  # play_soak FILE GESTURES
 }
 export -f play_soak
 
+play_net() {  # play_net CASE
+  local out
+  if out=$(python3 tests/net/promotion_faults.py "$ATELIER_NODE" "$1" --fetch 2>&1); then
+    echo "PASS net $1"
+  else
+    echo "FAIL net $1"
+    echo "$out" | tail -n 15 | sed 's/^/    /'
+  fi
+}
+export -f play_net
+
 jobs=$(nproc)
 {
   printf '%s\n' tests/scenarios/*.scn | xargs -P "$jobs" -I{} bash -c 'play_scenario "$1"' _ {}
+  # Most of a case's time is the server's waiting: they run side by side whatever the cores.
+  python3 tests/net/promotion_faults.py --list | tr ';' '\n' |
+    xargs -P 24 -I{} bash -c 'play_net "$1"' _ {}
   printf '%s\n' tests/soak/*.scn | xargs -P "$jobs" -I{} bash -c 'play_soak "$1" "$2"' _ {} "$gestures"
 } | tee "$work/results"
 
 passed=$(grep -c '^PASS' "$work/results")
 failed=$(grep -c '^FAIL' "$work/results")
-echo "node runs: $passed passed, $failed failed"
+gestures_played=$(grep -oE 'soak: screen [^:]+: [0-9]+ gestures' "$work/results" |
+  awk '{s += $(NF - 1)} END {print s + 0}')
+echo "node runs: $passed passed, $failed failed; the soaks played $gestures_played gestures"
 ((failed == 0))
