@@ -328,6 +328,48 @@ async function main() {
     await page.screenshot({ path: path.join(out, "6-farewell.png") });
     check(watch.errors.length === 0, `no page errors in all (${watch.errors.join("; ") || "none"})`);
     fs.writeFileSync(path.join(out, "console.txt"), watch.lines.map((l) => l.text).join("\n") + "\n");
+    await context.close();
+
+    // Browsers that keep nothing (no IndexedDB, as in some private windows) and browsers whose
+    // storage is full: the game plays on with one console line, and a full store keeps what it had.
+    const storageCases = {
+      "no IndexedDB": () => {
+        Object.defineProperty(window, "indexedDB", { value: undefined, configurable: true });
+      },
+      "IndexedDB full": () => {
+        const put = IDBObjectStore.prototype.put;
+        IDBObjectStore.prototype.put = function(...args) {
+          if (sessionStorage.getItem("atelierFull")) throw new DOMException("the disk is full", "QuotaExceededError");
+          return put.apply(this, args);
+        };
+      },
+    };
+    for (const [name, script] of Object.entries(storageCases)) {
+      const ctx = await browser.newContext({ viewport: { width: 360, height: 640 }, hasTouch: true });
+      await ctx.addInitScript(script);
+      const p = await ctx.newPage();
+      const w = new Watch(p);
+      await p.goto(url + "?events");
+      if (name === "IndexedDB full") {
+        check(await w.wait(0, "scene", "MainMenu", 30000) !== null, `${name}: the first visit reaches the menu`);
+        check(await waitForSave(p, 0), `${name}: the first visit's store is kept`);
+        await p.evaluate(() => sessionStorage.setItem("atelierFull", "1"));
+        w.lines.length = 0;
+      }
+      const mark = w.mark();
+      if (name === "IndexedDB full") await p.reload();
+      check(await w.wait(mark, "scene", "MainMenu", 30000) !== null, `${name}: the game reaches the menu`);
+      await p.waitForTimeout(2500);
+      if (name === "IndexedDB full") {
+        // The failed saves left the first visit's store as it was.
+        const trip = await exitPanelRoundTrip(p, w);
+        check(trip.hideAd, `${name}: the store still holds what the first visit kept`);
+      }
+      const warnings = w.lines.filter((l) => /atelier: (nothing will be kept|cannot keep the game's files)/.test(l.text));
+      check(warnings.length === 1, `${name}: one console line says so (${warnings.map((l) => l.text).join(" | ") || "none"})`);
+      check(w.errors.length === 0, `${name}: no page errors (${w.errors.join("; ") || "none"})`);
+      await ctx.close();
+    }
   } finally {
     await browser.close();
     server.kill();
