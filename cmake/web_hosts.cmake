@@ -8,6 +8,17 @@ set(WEB_COMMON host/session.cpp host/event_log.cpp host/startup_log.cpp host/opt
                host/viewer.cpp)
 set(font "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")
 
+# The page carries the labels' font cut down to the letters a label can show here (Latin, its
+# punctuation and the euro sign): 25 KB sent instead of 350. It keeps the path the engine opens.
+find_program(PYFTSUBSET pyftsubset REQUIRED)
+set(web_font "${CMAKE_BINARY_DIR}/fonts/DejaVuSans-Bold.ttf")
+add_custom_command(OUTPUT "${web_font}"
+                   COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/fonts"
+                   COMMAND ${PYFTSUBSET} "${font}" --output-file=${web_font}
+                           "--unicodes=U+0020-007E,U+00A0-00FF,U+2010-2027,U+2030-203A,U+20AC"
+                   DEPENDS "${font}" VERBATIM)
+add_custom_target(web_font DEPENDS "${web_font}")
+
 add_executable(atelier host/web.cpp host/game_window.cpp ${WEB_COMMON}
                        platform/web/WebPage.cpp platform/web/WebStore.cpp)
 target_link_libraries(atelier PRIVATE game platform_desktop engine)
@@ -15,16 +26,23 @@ target_compile_definitions(atelier PRIVATE ATELIER_ASSETS="/assets")
 # The page's files go into site/ as index.html, index.js, index.wasm and index.data, with its icon.
 set_target_properties(atelier PROPERTIES OUTPUT_NAME index SUFFIX ".html"
                                          RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/site")
+# Then every file gets its gzip twin, made again with each build so that a server never sends
+# an old one.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_custom_command(TARGET atelier POST_BUILD
                    COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/host/web/icon.svg"
-                           "${CMAKE_BINARY_DIR}/site/icon.svg")
+                           "${CMAKE_BINARY_DIR}/site/icon.svg"
+                   COMMAND ${Python3_EXECUTABLE} "${CMAKE_SOURCE_DIR}/scripts/web-compress.py"
+                           "${CMAKE_BINARY_DIR}/site")
 target_link_options(atelier PRIVATE ${ATELIER_WEB_LINK}
     -lidbfs.js -sENVIRONMENT=web -sEXPORTED_RUNTIME_METHODS=['FS']
     "SHELL:--shell-file ${CMAKE_SOURCE_DIR}/host/web/shell.html"
     "SHELL:--preload-file ${ATELIER_ASSETS}@/assets"
     "SHELL:--exclude-file ${ATELIER_ASSETS}/sounds/src"
     "SHELL:--exclude-file *.md" "SHELL:--exclude-file *.tsv"
-    "SHELL:--preload-file ${font}@${font}")
+    "SHELL:--preload-file ${web_font}@${font}")
+add_dependencies(atelier web_font)
+set_property(TARGET atelier APPEND PROPERTY LINK_DEPENDS "${web_font}")
 set_property(TARGET atelier APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/host/web/shell.html")
 
 set(NODE_SOURCES host/main.cpp host/content_check.cpp host/headless.cpp host/runner.cpp

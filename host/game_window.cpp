@@ -1,11 +1,14 @@
 #include "host/game_window.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "engine/application.h"
 #include "engine/director.h"
 #include "engine/events.h"
+#include "engine/log.h"
+#include "engine/scene.h"
 
 namespace host {
 
@@ -36,6 +39,7 @@ bool GameWindow::open(int w, int h) {
 }
 
 GameWindow::~GameWindow() {
+  if (frameTimes_) logFrameTimes();
   engine::Director::instance().setRenderer(nullptr);
   renderer_.reset();
   if (sdl_) SDL_DestroyRenderer(sdl_);
@@ -140,9 +144,33 @@ void GameWindow::step() {
   if (closed_) return;
   auto& director = engine::Director::instance();
   if (!director.isAnimating()) return;
+  auto start = std::chrono::steady_clock::now();
   director.mainLoop(director.frameInterval());
   renderer_->present();
   startup_.frameShown();
+  if (frameTimes_) {
+    timeFrame(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                  .count());
+  }
+}
+
+void GameWindow::timeFrame(double ms) {
+  const engine::Scene* scene = engine::Director::instance().runningScene();
+  if (scene != timed_.scene) {
+    if (timed_.frames > 0) logFrameTimes();
+    timed_ = {};
+    timed_.scene = scene;
+    timed_.name = scene ? scene->screenName() : "";
+  }
+  ++timed_.frames;
+  timed_.totalMs += ms;
+  timed_.busiestMs = std::max(timed_.busiestMs, ms);
+}
+
+void GameWindow::logFrameTimes() const {
+  if (timed_.frames == 0) return;
+  engine::log("window: frame times of %s: %lu frames, mean %.2f ms, busiest %.2f ms",
+              timed_.name.c_str(), timed_.frames, timed_.totalMs / timed_.frames, timed_.busiestMs);
 }
 
 }  // namespace host

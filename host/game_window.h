@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 
 #include "engine/events.h"
 #include "engine/geometry.h"
@@ -35,11 +36,16 @@ class GameWindow {
   void background(bool away);
   // Resizes the drawing to the window's current output size.
   void syncSize();
+  // With frame times on, each screen's frames are timed, and when the screen changes (and when
+  // the window closes) one line gives their number, the mean and the busiest one's wall time.
+  void setFrameTimes(bool on) { frameTimes_ = on; }
 
  private:
   void handle(const SDL_Event& e);
   engine::Vec2 toDesign(float x, float y) const;
   void touch(engine::TouchPhase phase, int id, engine::Vec2 at);
+  void timeFrame(double ms);
+  void logFrameTimes() const;
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* sdl_ = nullptr;
@@ -49,6 +55,13 @@ class GameWindow {
   bool away_ = false;
   bool focusIsForeground_ = true;
   StartupLog startup_{"window", "presented"};
+  bool frameTimes_ = false;
+  struct {
+    const engine::Scene* scene = nullptr;
+    std::string name;
+    unsigned long frames = 0;
+    double totalMs = 0, busiestMs = 0;
+  } timed_;
   std::map<SDL_FingerID, int> fingers_;  // SDL's finger ids -> ours (1, 2, ...; 0 is the mouse)
 };
 

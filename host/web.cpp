@@ -67,6 +67,7 @@ bool start() {
   canvasSize(w, h);
   page.window = std::make_unique<host::GameWindow>();
   page.window->setFocusIsForeground(false);
+  page.window->setFrameTimes(platform::pageAsksFor("frame-times"));
   if (!page.window->open(w, h)) return true;
   int banner = std::max(50, page.window->height() / 10);
   page.session = std::make_unique<host::Session>(page.options, false, banner);
@@ -127,7 +128,7 @@ int main() {
   platform::mountStore(kLastingDir);
   page.options.assets = "/assets";
   // Each observation as a JSON line on the console, for tests and for looking into a problem.
-  if (platform::pageAsksForEvents()) page.options.events = "/dev/stdout";
+  if (platform::pageAsksFor("events")) page.options.events = "/dev/stdout";
   // The browser calls frame() before each repaint; main returns at once and the page lives on.
   emscripten_set_main_loop(frame, 0, 0);
   return 0;

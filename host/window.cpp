@@ -45,6 +45,7 @@ int runWindow(const Options& o) {
   }
   PacedWindow window;
   if (!window.open(o.sizeGiven ? o.width : 480, o.sizeGiven ? o.height : 720)) return 1;
+  window.setFrameTimes(o.frameTimes);
   DesktopUrlOpener urls;
   engine::setUrlOpener([&urls](const std::string& url) { return urls.open(url); });
   int result = 0;

@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb x11-apps imagemagick
   python3 e2fsprogs
-  emscripten dpkg-dev tcl chromium librsvg2-bin
+  emscripten dpkg-dev tcl chromium librsvg2-bin fonttools
 )
 # Node.js and npm may come from elsewhere than Debian: a working command is enough.
 command -v node >/dev/null || packages+=(nodejs)

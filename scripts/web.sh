@@ -28,7 +28,6 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 emcmake cmake -G Ninja -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DATELIER_TESTS=OFF \
   -DATELIER_BENCH=OFF >/dev/null
 ninja -C build-web
-python3 scripts/web-compress.py build-web/site
 
 if ((serve)); then
   exec python3 scripts/web-serve.py build-web/site --port "$port"

@@ -47,8 +47,8 @@ EM_JS(int, atelier_take_back, (void), {
   return n;
 });
 
-EM_JS(int, atelier_asks_for_events, (void), {
-  return new URLSearchParams(location.search).has("events") ? 1 : 0;
+EM_JS(int, atelier_asks_for, (const char* parameter), {
+  return new URLSearchParams(location.search).has(UTF8ToString(parameter)) ? 1 : 0;
 });
 
 EM_JS(void, atelier_farewell, (void), {
@@ -85,8 +85,8 @@ int takeBackPresses() {
   return atelier_take_back();
 }
 
-bool pageAsksForEvents() {
-  return atelier_asks_for_events() != 0;
+bool pageAsksFor(const char* parameter) {
+  return atelier_asks_for(parameter) != 0;
 }
 
 void showFarewell() {

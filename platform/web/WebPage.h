@@ -15,8 +15,9 @@ bool offerDownload(const std::string& path, const std::string& name);
 // the back key, which takeBackPresses() hands over.
 void watchBackGesture();
 int takeBackPresses();
-// Whether the page's address asks for the game's observations on the console ("?events").
-bool pageAsksForEvents();
+// Whether the page's address has the parameter: "?events" puts the game's observations on the
+// console, "?frame-times" each screen's frame times.
+bool pageAsksFor(const char* parameter);
 // Replaces the game on the page with a short goodbye (the game has ended; a frozen last frame
 // would look broken).
 void showFarewell();
