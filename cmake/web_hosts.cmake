@@ -6,18 +6,25 @@
 #    code, its requests on Node's fetch.
 set(WEB_COMMON host/session.cpp host/event_log.cpp host/startup_log.cpp host/options.cpp
                host/viewer.cpp)
-set(font "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")
-
-# The page carries the labels' font cut down to the letters a label can show here (Latin, its
-# punctuation and the euro sign): 25 KB sent instead of 350. It keeps the path the engine opens.
+# The page carries the fonts cut down to the letters a label can show here (Latin, its
+# punctuation and the euro sign): about 25 KB each sent instead of 350. The bold one draws the
+# labels, the regular one the greyboxes and the banner's stand-in; each keeps the path the engine
+# opens.
 find_program(PYFTSUBSET pyftsubset REQUIRED)
-set(web_font "${CMAKE_BINARY_DIR}/fonts/DejaVuSans-Bold.ttf")
-add_custom_command(OUTPUT "${web_font}"
-                   COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/fonts"
-                   COMMAND ${PYFTSUBSET} "${font}" --output-file=${web_font}
-                           "--unicodes=U+0020-007E,U+00A0-00FF,U+2010-2027,U+2030-203A,U+20AC"
-                   DEPENDS "${font}" VERBATIM)
-add_custom_target(web_font DEPENDS "${web_font}")
+set(web_fonts)
+set(web_font_preloads)
+foreach(face DejaVuSans-Bold DejaVuSans)
+  set(font "/usr/share/fonts/truetype/dejavu/${face}.ttf")
+  set(cut "${CMAKE_BINARY_DIR}/fonts/${face}.ttf")
+  add_custom_command(OUTPUT "${cut}"
+                     COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/fonts"
+                     COMMAND ${PYFTSUBSET} "${font}" --output-file=${cut}
+                             "--unicodes=U+0020-007E,U+00A0-00FF,U+2010-2027,U+2030-203A,U+20AC"
+                     DEPENDS "${font}" VERBATIM)
+  list(APPEND web_fonts "${cut}")
+  list(APPEND web_font_preloads "SHELL:--preload-file ${cut}@${font}")
+endforeach()
+add_custom_target(web_font DEPENDS ${web_fonts})
 
 add_executable(atelier host/web.cpp host/game_window.cpp ${WEB_COMMON}
                        platform/web/WebPage.cpp platform/web/WebStore.cpp)
@@ -40,9 +47,9 @@ target_link_options(atelier PRIVATE ${ATELIER_WEB_LINK}
     "SHELL:--preload-file ${ATELIER_ASSETS}@/assets"
     "SHELL:--exclude-file ${ATELIER_ASSETS}/sounds/src"
     "SHELL:--exclude-file *.md" "SHELL:--exclude-file *.tsv"
-    "SHELL:--preload-file ${web_font}@${font}")
+    ${web_font_preloads})
 add_dependencies(atelier web_font)
-set_property(TARGET atelier APPEND PROPERTY LINK_DEPENDS "${web_font}")
+set_property(TARGET atelier APPEND PROPERTY LINK_DEPENDS ${web_fonts})
 set_property(TARGET atelier APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/host/web/shell.html")
 
 set(NODE_SOURCES host/main.cpp host/content_check.cpp host/headless.cpp host/runner.cpp
