@@ -22,7 +22,8 @@ web_library(web_sdl2 SDL2 SDL2_ttf SDL2_mixer SDL2_image SDL2 freetype png16 z)
 web_library(web_jansson "" jansson)
 web_library(web_sqlite "" sqlite3)
 web_library(web_pugixml "" pugixml)
-set(ATELIER_ENGINE_DEPS web_sdl2 web_jansson web_sqlite web_pugixml)
+set(ATELIER_ENGINE_PUBLIC web_sdl2 web_jansson)
+set(ATELIER_ENGINE_PRIVATE web_sqlite web_pugixml)
 
 # No threads, exceptions only where the standard library throws, and a memory that grows.
 set(ATELIER_WEB_LINK

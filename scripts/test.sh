@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the optimised build, then the unit tests and scenarios
-# again under AddressSanitizer and UndefinedBehaviorSanitizer (with the random-touch soak of every
-# scene), a minute of each fuzzer, the web build (its scenarios and soaks under Node.js, its page
-# in Chromium), then the format check.
+# Builds everything and runs every test: the optimised build and its tests, the Release build
+# (built, not run), the unit tests and scenarios again under AddressSanitizer and
+# UndefinedBehaviorSanitizer (with the random-touch soak of every scene), a minute of each fuzzer,
+# the web build (its scenarios and soaks under Node.js, its page in Chromium), then the format
+# check.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -11,6 +12,10 @@ jobs=$(nproc)
 cmake -G Ninja -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ninja -C build
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+# The conventional Release type, as a packager builds it: built, not run.
+cmake -G Ninja -S . -B build-release -DCMAKE_BUILD_TYPE=Release
+ninja -C build-release
 
 cmake -G Ninja -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DATELIER_SANITIZE=ON -DATELIER_BENCH=OFF
 ninja -C build-asan

@@ -10,6 +10,7 @@
 #include "engine/observer.h"
 #include "engine/settings.h"
 #include "game/app/SettingsKeys.h"
+#include "game/framework/loadBanner.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ void returnFromBanner(json_t* params) {
   settings.setBool(keys::scaleY, true);
   auto& director = engine::Director::instance();
   int screenHeight = static_cast<int>(director.scaleY() * director.visibleSize().height);
-  float scale = 1.0f - static_cast<float>(height) / static_cast<float>(screenHeight);
+  float scale = bannerSceneScale(height, screenHeight);
   engine::log("ad size form java %f", static_cast<double>(height));
   engine::log("device scene height %d", screenHeight);
   engine::log("scale of scene %f", static_cast<double>(scale));

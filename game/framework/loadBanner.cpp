@@ -6,6 +6,14 @@
 #include "game/app/SettingsKeys.h"
 #include "game/framework/NativeBridge.h"
 
+float bannerSceneScale(int banner, int screen, bool* usable) {
+  // In 64 bits: a banner of INT_MIN pixels must not wrap to a positive one.
+  bool fits = screen > 0 && banner >= 0 && 2 * static_cast<long long>(banner) <= screen;
+  if (usable) *usable = fits || screen <= 0;
+  if (!fits) return 1.0f;
+  return 1.0f - static_cast<float>(banner) / static_cast<float>(screen);
+}
+
 void loadBanner::setSceneScale(engine::Layer* layer) {
   auto& settings = engine::Settings::shared();
   bool known = settings.getBool(keys::scaleY, false);
@@ -15,7 +23,14 @@ void loadBanner::setSceneScale(engine::Layer* layer) {
     auto& director = engine::Director::instance();
     int screenHeight = static_cast<int>(director.scaleY() * director.visibleSize().height);
     int banner = settings.getInt(keys::adData, 0);
-    float scale = screenHeight > 0 ? 1.0f - static_cast<float>(banner) / screenHeight : 1.0f;
+    bool usable = true;
+    float scale = bannerSceneScale(banner, screenHeight, &usable);
+    if (!usable) {
+      engine::log(
+          "banner: %d pixels on a screen of %d would leave the scene under half of it; "
+          "no room is made",
+          banner, screenHeight);
+    }
     engine::log("ad size form java %f", static_cast<double>(banner));
     engine::log("device scene height %d", screenHeight);
     engine::log("scale of scene %f", static_cast<double>(scale));

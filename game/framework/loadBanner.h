@@ -4,6 +4,12 @@
 #include "engine/layer.h"
 #include "engine/sprite.h"
 
+// The screen's vertical scale under a banner `banner` device pixels high on a screen `screen`
+// pixels high: what is left of the screen below the banner. A height that is negative, or that
+// would leave the screen less than half of itself, is no banner a device has (a platform side
+// reporting garbage): it makes no room (1), and `usable`, when given, is set false.
+float bannerSceneScale(int banner, int screen, bool* usable = nullptr);
+
 class loadBanner : public engine::Layer {
  public:
   // Squeezes `layer` when the banner's height is known, else asks for the banner when allowed.

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "engine/settings.h"
 #include "game/app/SettingsKeys.h"
 #include "game/framework/NativeBridge.h"
 #include "game/framework/loadAd.h"
+#include "game/framework/loadBanner.h"
 #include "game_fixture.h"
 
 using namespace engine;
@@ -83,6 +86,51 @@ TEST_F(FrameworkTest, SceneScaleCases) {
     EXPECT_EQ(observed("sent", !c.known && c.allowed), c.sent);
     EXPECT_EQ(screen->bannerLayer, !c.known && c.allowed ? screen.get() : nullptr);
   }
+}
+
+// A banner that leaves the screen at least half of itself squeezes it; anything else is no
+// banner: the screen keeps its scale, never collapsed or flipped.
+TEST(BannerSceneScale, EdgesOfTheRule) {
+  const int screen = 1920;
+  struct Case {
+    const char* name;
+    int banner;
+    float scale;
+    bool usable;
+  } cases[] = {
+      {"no banner", 0, 1.0f, true},
+      {"a phone's banner", 150, 0.921875f, true},
+      {"just under half", 959, 1.0f - 959.0f / 1920, true},
+      {"half", 960, 0.5f, true},
+      {"just over half", 961, 1.0f, false},
+      {"the screen's height", 1920, 1.0f, false},
+      {"taller than the screen", 10000, 1.0f, false},
+      {"negative", -1, 1.0f, false},
+      {"absurdly large", INT_MAX, 1.0f, false},
+      {"absurdly negative", INT_MIN, 1.0f, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool usable = !c.usable;
+    EXPECT_FLOAT_EQ(bannerSceneScale(c.banner, screen, &usable), c.scale);
+    EXPECT_EQ(usable, c.usable);
+  }
+  bool usable = false;
+  EXPECT_FLOAT_EQ(bannerSceneScale(150, 0, &usable), 1.0f) << "no screen yet: nothing to squeeze";
+  EXPECT_TRUE(usable);
+}
+
+TEST_F(FrameworkTest, AnAbsurdBannerLeavesTheScreenAsItIsWithOneLogLine) {
+  Director::instance().setFrameSize(1080, 1920);
+  auto& s = Settings::shared();
+  s.setBool(keys::scaleY, true);
+  s.setInt(keys::adData, 1920);
+  logs.clear();
+  screen->setSceneScale(screen.get());
+  EXPECT_FLOAT_EQ(screen->scaleY(), 1.0f);
+  EXPECT_EQ(std::count_if(logs.begin(), logs.end(),
+                          [](const std::string& l) { return l.rfind("banner: ", 0) == 0; }),
+            1);
 }
 
 TEST_F(FrameworkTest, MusicOffMutesTheMusicOnly) {
