@@ -38,8 +38,10 @@ for name in bridge nodefile particle promotion scenario svg; do
     -runs="$runs" -max_len=65536 -print_final_stats=1 -artifact_prefix="build-fuzz/${name}-" \
     "${corpora[$name]}" >"$log" 2>&1; then
     grep -E "stat::number_of_executed_units|stat::new_units_added" "$log" || true
+    echo "fuzz: $name passed"
   else
     status=1
+    echo "fuzz: $name FAILED"
     # The report and the input's file name; the bridge's own parse-error lines are noise here.
     grep -v "^platform: " "$log" | tail -n 60
   fi
