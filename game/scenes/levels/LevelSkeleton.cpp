@@ -1,5 +1,7 @@
 #include "game/scenes/levels/LevelSkeleton.h"
 
+#include <utility>
+
 #include "engine/actions.h"
 #include "engine/director.h"
 #include "engine/ease.h"
@@ -118,6 +120,7 @@ bool LevelSkeleton::chromeTouch(const engine::Touch& touch) {
   engine::Vec2 local = level_.toNodeSpace(touch.location);
   LevelParticles::burstAt(particles.touch, local);
   if (home->boundingBox().contains(local)) {
+    sendPendingPhoto();
     engine::EventDispatcher::instance().removeAllListeners();
     level_.stopAllActions();
     level_.stopAllEffect();
@@ -151,6 +154,7 @@ void LevelSkeleton::showChrome(bool shown) {
 }
 
 void LevelSkeleton::startPhotograph() {
+  sendPendingPhoto();  // before the capture writes over its picture
   level_.disableSceneTouch();
   level_.playEffect("sounds/Camera.mp3");
   showChrome(false);
@@ -166,7 +170,17 @@ void LevelSkeleton::onScreenShot2(bool succeeded, const std::string&) {
   level_.setSceneScale(&level_);
   if (!succeeded) return;  // the frame stays, no preview, nothing to save
   captureFrame->setVisible(false);
+  photoPending_ = true;
   flyPreview();
+}
+
+void LevelSkeleton::sendPendingPhoto() {
+  if (!std::exchange(photoPending_, false)) return;
+  SendMessageWithParams("savePhoto", nullptr);
+}
+
+LevelSkeleton::~LevelSkeleton() {
+  sendPendingPhoto();
 }
 
 void LevelSkeleton::flyPreview() {
@@ -186,7 +200,7 @@ void LevelSkeleton::flyPreview() {
                                  engine::delay(0.2f), engine::call([this, p] {
                                    p->setLocalZOrder(0);
                                    parkPreview(p);
-                                   SendMessageWithParams("savePhoto", nullptr);
+                                   sendPendingPhoto();
                                  })})
                    .get());
 }

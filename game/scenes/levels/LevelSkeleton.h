@@ -28,6 +28,10 @@ class LevelSkeleton {
   };
 
   explicit LevelSkeleton(loadAd& level) : level_(level) {}
+  // A photograph still on its way to the gallery goes now: the level is being left.
+  ~LevelSkeleton();
+  LevelSkeleton(const LevelSkeleton&) = delete;
+  LevelSkeleton& operator=(const LevelSkeleton&) = delete;
 
   // Creation steps up to the level's own content: texture cache, accelerometer, touch listener,
   // settings, cover strip, particles, main node and timeline, capture frame, chrome buttons.
@@ -76,9 +80,14 @@ class LevelSkeleton {
   void showChrome(bool shown);
   void flyPreview();
   void parkPreview(engine::Sprite* preview);
+  // Hands the last photograph to the gallery if it has not gone yet. The picture file is
+  // written again by the next capture, so whatever comes first sends it: the preview's landing,
+  // the next capture, or leaving the level.
+  void sendPendingPhoto();
 
   loadAd& level_;
   Setup setup_;
   engine::RefPtr<engine::Sprite> homeOwned_, captureOwned_;  // until placed on entry
   engine::Sprite* parkedPreview_ = nullptr;  // the last photograph's preview, below the screen
+  bool photoPending_ = false;  // the picture file holds a photograph the gallery has not had
 };
