@@ -148,7 +148,9 @@ void EventDispatcher::dispatchKey(KeyCode key, bool pressed, Node* runningScene)
   for (auto& l : ordered<KeyListener>(runningScene)) {
     if (!l->registered_) continue;
     auto& fn = pressed ? l->onPressed : l->onReleased;
-    if (fn) fn(key);
+    if (!fn) continue;
+    fn(key);
+    if (l->swallow) break;
   }
 }
 

@@ -41,6 +41,9 @@ class TouchListener : public Listener {
 class KeyListener : public Listener {
  public:
   static RefPtr<KeyListener> create() { return RefPtr<KeyListener>(new KeyListener); }
+  // A swallowing listener that handles a key keeps it from every listener after it (a panel
+  // over the screen that the back key closes, rather than the screen below).
+  bool swallow = false;
   std::function<void(KeyCode)> onPressed, onReleased;
 };
 

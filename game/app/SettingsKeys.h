@@ -44,6 +44,8 @@ inline constexpr const char* publisherName = "publisherName";
 inline constexpr const char* kDefaultPublisherName = "Atelier Games";
 // The promotion server's base address (http or https); empty means no promotion requests.
 inline constexpr const char* promotionServer = "promotionServer";
+// Whether a grown-up's question stands before every way out of the app (default true).
+inline constexpr const char* parentalGate = "parentalGate";
 
 // The text that stands for "no value" in the promotion keys.
 inline constexpr const char* kNull = "NULL";

@@ -9,6 +9,7 @@
 #include "game/app/SettingsKeys.h"
 #include "game/framework/HitTest.h"
 #include "game/framework/NativeBridge.h"
+#include "game/promo/ParentalGate.h"
 
 namespace {
 
@@ -349,5 +350,6 @@ void mainAd::after(float seconds, std::function<void()> fn) {
 }
 
 void mainAd::openStorePage(const std::string& package) {
-  if (!package.empty()) engine::openURL(storeLink(package));
+  if (package.empty()) return;
+  ParentalGate::guard([link = storeLink(package)] { engine::openURL(link); });
 }

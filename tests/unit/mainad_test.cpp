@@ -8,6 +8,7 @@
 
 #include "engine/http.h"
 #include "game/app/SettingsKeys.h"
+#include "game/promo/ParentalGate.h"
 #include "loopback_server.h"
 #include "menu_fixture.h"
 
@@ -44,6 +45,8 @@ class PromotionTest : public MenuTest {
   void SetUp() override {
     MenuTest::SetUp();
     ASSERT_TRUE(server.ok());
+    // These tests follow the store links themselves; the grown-ups' question has its own.
+    Settings::shared().setBool(keys::parentalGate, false);
   }
   // Frames with a little real time between them until no request is left, then the panel's 4 s
   // touch block (which holds while an exit promotion is on its way) runs out.
@@ -153,6 +156,43 @@ TEST_F(PromotionTest, SuccessFillsTheCornerAndTheExitSlotsAndAnyFailureKeepsTheD
       EXPECT_TRUE(o.kind != "url" || c.filled) << o.name;
   }
   close(bound);
+}
+
+// Every promoted app, in the corner, its rows and the exit panel's slots, waits for the grown-ups'
+// question; answering it opens the link that was asked for, and only then.
+TEST_F(PromotionTest, EveryPromotionWaitsForTheGrownUpsQuestion) {
+  auto ok = [](const char* body) { return testnet::answer("200 OK", body); };
+  routes = {{"/good/main.json", ok(kGoodMain)}, {"/good/exit.json", ok(kGoodExit)}};
+  Settings::shared().setBool(keys::parentalGate, true);
+  askForBothDocuments(server.url("/good"));
+  mainAd* panel = enterMenu()->panel;
+  ASSERT_TRUE(panel);
+  settle();
+  auto answerGate = [this](const std::string& link) {
+    auto* gate = dynamic_cast<ParentalGate*>(
+        Director::instance().runningScene()->childByName(ParentalGate::kName));
+    ASSERT_TRUE(gate) << "no question before " << link;
+    EXPECT_FALSE(saw("url", link)) << "opened before the question was answered";
+    for (char digit : gate->answer())
+      tapAt(gate->childByName("panel")
+                ->childByName(std::string("key") + digit)
+                ->worldBoundingBox()
+                .center());
+    EXPECT_TRUE(saw("url", link));
+    EXPECT_EQ(Director::instance().runningScene()->childByName(ParentalGate::kName), nullptr);
+    frames(15);
+  };
+  seen.clear();
+  tap("ad");
+  answerGate("market://details?id=org.example.puzzles");
+  ASSERT_EQ(panel->newAppImages->children().size(), 2u);
+  tapAt(panel->newAppImages->children()[1]->worldBoundingBox().center());
+  answerGate("market://details?id=org.example.blocks_2");
+  back();
+  frames(15);
+  ASSERT_EQ(panel->exitSlots->children().size(), 1u);
+  tapAt(panel->exitSlots->children()[0]->worldBoundingBox().center());
+  answerGate("market://details?id=org.example.trains");
 }
 
 TEST_F(PromotionTest, WhileBothRequestsHangTheMenuGoesOnAndLeavingItDropsThem) {

@@ -10,6 +10,7 @@
 #include "game/app/SettingsKeys.h"
 #include "game/framework/HitTest.h"
 #include "game/framework/NativeBridge.h"
+#include "game/promo/ParentalGate.h"
 #include "game/scenes/front/GamePlaySceneSelection.h"
 
 namespace {
@@ -166,7 +167,7 @@ bool MainMenu::onTouchBegan(const engine::Touch& touch) {
     stopAllEffect();
     playEffect("sounds/selection.mp3");
     stopParticles();
-    openPublisherPage();
+    ParentalGate::guard([this] { openPublisherPage(); });
   }
   return true;
 }
