@@ -151,6 +151,28 @@ TEST_F(EventsTest, KeysReachKeyListeners) {
   EXPECT_EQ(keys, std::vector<std::string>{"back"});
 }
 
+// A swallowing key listener asked first keeps the key from the rest; a plain one passes it on.
+TEST_F(EventsTest, ASwallowingKeyListenerKeepsTheKeyFromTheOnesAfterIt) {
+  for (bool swallow : {true, false}) {
+    SCOPED_TRACE(swallow ? "swallowing" : "plain");
+    std::vector<std::string> heard;
+    RefPtr<KeyListener> first = KeyListener::create(), below = KeyListener::create();
+    first->swallow = swallow;
+    first->onReleased = [&](KeyCode) { heard.push_back("first"); };
+    below->onReleased = [&](KeyCode) { heard.push_back("below"); };
+    EventDispatcher::instance().addWithSceneGraphPriority(below.get(), high.get());
+    EventDispatcher::instance().addWithFixedPriority(first.get(), -10);
+    Director::instance().queueKey(KeyCode::Back, true);
+    Director::instance().queueKey(KeyCode::Back, false);
+    frames(1);
+    std::vector<std::string> want = {"first"};
+    if (!swallow) want.push_back("below");
+    EXPECT_EQ(heard, want);
+    EventDispatcher::instance().remove(first.get());
+    EventDispatcher::instance().remove(below.get());
+  }
+}
+
 TEST_F(EventsTest, MenuItemFiresOnReleaseInsideOnly) {
   int presses = 0;
   RefPtr<MenuItemImage> item =
