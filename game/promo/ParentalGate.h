@@ -21,6 +21,7 @@ class ParentalGate : public engine::Layer {
   static void guard(std::function<void()> open);
   static engine::RefPtr<ParentalGate> create(std::function<void()> onPassed);
 
+  using engine::Layer::init;  // the plain one stays as the engine calls it
   bool init(std::function<void()> onPassed);
   void onExit() override;
   // The question's answer, for tests: the sum as digits.
