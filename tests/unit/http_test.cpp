@@ -239,8 +239,10 @@ TEST_F(HttpTest, ConnectTimeoutOnAFullBacklog) {
   EXPECT_FALSE(call.response.succeeded);
   EXPECT_EQ(call.response.status, 0);
   const std::string& why = call.response.error;
+  // libcurl words a connect timeout one of three ways, depending on where the wait ended.
   EXPECT_TRUE(why.find("Failed to connect") != std::string::npos ||
-              why.find("Connection timed out") != std::string::npos)
+              why.find("Connection timed out") != std::string::npos ||
+              why.find("Connection timeout after") != std::string::npos)
       << why;
 }
 
