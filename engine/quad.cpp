@@ -59,6 +59,17 @@ bool beyondReach(const Vec2 (&corners)[4]) {
   return right - left > kMaxQuadExtent || bottom - top > kMaxQuadExtent;
 }
 
+bool outsideFrame(const QuadPlacement& q, int width, int height) {
+  if (q.kind == QuadPlacement::Empty) return true;
+  constexpr float kMargin = 2;  // pixels
+  float left = q.corners[0].x, right = left, top = q.corners[0].y, bottom = top;
+  for (const Vec2& c : q.corners) {
+    left = std::min(left, c.x), right = std::max(right, c.x);
+    top = std::min(top, c.y), bottom = std::max(bottom, c.y);
+  }
+  return right < -kMargin || bottom < -kMargin || left > width + kMargin || top > height + kMargin;
+}
+
 QuadPlacement placeQuad(const Affine& t, Size size) {
   // The picture's own axes in pixels: rightwards along its rows, downwards along its columns.
   Vec2 across{t.a, t.b}, down{-t.c, -t.d};

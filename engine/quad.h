@@ -22,6 +22,10 @@ struct QuadPlacement {
 constexpr float kMaxQuadExtent = 4096;
 bool beyondReach(const Vec2 (&corners)[4]);
 
+// Whether the quad lies wholly outside a frame of this many pixels, by more than SDL's rounding
+// of a destination could bring back in: drawing it would show nothing, however SDL went about it.
+bool outsideFrame(const QuadPlacement& q, int width, int height);
+
 // `toPixels` maps content space (y up, the picture's top row at y = size.height) to pixels.
 QuadPlacement placeQuad(const Affine& toPixels, Size size);  // Empty when beyond reach
 

@@ -17,6 +17,8 @@
 #include "engine/quad.h"
 #include "engine/textcache.h"
 #include "engine/texture.h"
+#include "engine/transformcache.h"
+#include "engine/warp.h"
 
 namespace engine {
 namespace {
@@ -89,9 +91,11 @@ Renderer::Renderer(SDL_Renderer* sdl)
     : sdl_(sdl),
       clearsSeen_(TextureCache::instance().clears()),
       greyboxes_(std::make_unique<GreyboxCache>(sdl)),
-      texts_(std::make_unique<TextCache>(sdl)) {
+      texts_(std::make_unique<TextCache>(sdl)),
+      kept_(std::make_unique<TransformCache>()) {
   SDL_RendererInfo info;
   software_ = SDL_GetRendererInfo(sdl_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+  keepsTransformed_ = software_;
   syncOutputSize();
 }
 
@@ -115,9 +119,10 @@ Renderer::~Renderer() {
   Texture::dropUploads(sdl_);
   greyboxes_.reset();
   texts_.reset();
+  kept_.reset();
   if (dot_) SDL_DestroyTexture(dot_);
   if (scratch_) SDL_DestroyTexture(scratch_);
-  if (design_) SDL_DestroyTexture(design_);
+  if (frame_) SDL_DestroyTexture(frame_);
   if (ownSurface_) {
     SDL_DestroyRenderer(sdl_);
     SDL_FreeSurface(ownSurface_);
@@ -132,6 +137,19 @@ size_t Renderer::greyboxBytes() const {
   return greyboxes_->bytes();
 }
 
+void Renderer::setKeepTransformed(bool on) {
+  keepsTransformed_ = on && software_;
+  if (!keepsTransformed_) kept_->clear();
+}
+
+size_t Renderer::transformedCount() const {
+  return kept_->size();
+}
+
+size_t Renderer::transformedBytes() const {
+  return kept_->bytes();
+}
+
 // By default the frame is drawn at the output's own pixels, each picture rasterised for them.
 // Stretching once draws at the design size instead and stretches the finished frame; when SDL
 // cannot make the design-size target for it, SDL scales every draw.
@@ -142,20 +160,24 @@ void Renderer::syncOutputSize() {
   width_ = w, height_ = h;
   SDL_RenderSetScale(sdl_, 1, 1);  // undoes scaling every draw, should the size change again
   scalesEveryDraw_ = false;
-  if (design_) SDL_DestroyTexture(design_);
-  design_ = nullptr;
+  if (frame_) SDL_DestroyTexture(frame_);
+  frame_ = nullptr;
+  presentsFrame_ = false;
   frameW_ = w, frameH_ = h;
   if (stretchOnce_ && (w != kDesignW || h != kDesignH)) {
     frameW_ = kDesignW, frameH_ = kDesignH;
-    design_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kDesignW,
-                                kDesignH);
-    if (design_) {
-      SDL_SetTextureBlendMode(design_, SDL_BLENDMODE_NONE);
-    } else {
+    if (!makeFrameTarget()) {
       log("renderer: no design-size target (%s); scaling every draw", SDL_GetError());
       SDL_RenderSetScale(sdl_, static_cast<float>(w) / kDesignW, static_cast<float>(h) / kDesignH);
       scalesEveryDraw_ = true;
     }
+  } else if (software_ && outputFormat() != SDL_PIXELFORMAT_ARGB8888) {
+    // A window's surface often has no alpha channel (X11's is XRGB): SDL's software renderer
+    // then converts every picture's pixels as it blends them, several times slower than its
+    // blits between alike formats. The frame is drawn in the pictures' format and converted
+    // once, on its way to the window, with the overlay drawn on it first; without the room for
+    // it, straight to the window.
+    presentsFrame_ = makeFrameTarget();
   }
   toPixels_ = designToPixels(frameW_, frameH_);
   // Pictures are rasterised at the larger of the two stretches: a little finer than needed
@@ -164,6 +186,19 @@ void Renderer::syncOutputSize() {
       std::max(frameW_ / static_cast<float>(kDesignW), frameH_ / static_cast<float>(kDesignH));
   if (pictureScale_ <= 0) pictureScale_ = 1;
   TextureCache::instance().setScale(pictureScale_);
+}
+
+// A target of the frame's size in the pictures' pixel format, copied to the output unblended.
+bool Renderer::makeFrameTarget() {
+  frame_ =
+      SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, frameW_, frameH_);
+  if (frame_) SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
+  return frame_ != nullptr;
+}
+
+uint32_t Renderer::outputFormat() const {
+  SDL_Window* window = SDL_RenderGetWindow(sdl_);
+  return window ? SDL_GetWindowPixelFormat(window) : uint32_t{SDL_PIXELFORMAT_ARGB8888};
 }
 
 void Renderer::setStretchOnce(bool on) {
@@ -180,7 +215,8 @@ void Renderer::setStretchOnce(bool on) {
 void Renderer::draw(Node* scene, int veilOpacity) {
   syncOutputSize();
   sweepGreyboxes();
-  if (design_) setTarget(design_);
+  kept_->nextFrame();
+  if (frame_) setTarget(frame_);
   clearPending_ = true;
   if (scene && veilOpacity < 255) {
     collect(*scene, Affine{}, 1);
@@ -188,9 +224,9 @@ void Renderer::draw(Node* scene, int veilOpacity) {
   }
   settleClear();
   if (veilOpacity < 255) drawVeil(veilOpacity);
-  if (design_) {
+  if (frame_ && !presentsFrame_) {
     setTarget(nullptr);
-    copy(design_, nullptr, nullptr);
+    copy(frame_, nullptr, nullptr);
   }
 }
 
@@ -212,9 +248,7 @@ void Renderer::sweepGreyboxes() {
 void Renderer::settleClear() {
   if (!clearPending_) return;
   clearPending_ = false;
-  SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
-  SDL_RenderClear(sdl_);
-  if (recording_) recording_->calls.push_back({.kind = DrawCall::Clear, .color = {0, 0, 0, 255}});
+  clearTo({0, 0, 0, 255});
 }
 
 // In place of the pending clear, when the first draw covers the whole frame and writes rows
@@ -229,8 +263,14 @@ void Renderer::clearRowsAround(int top, int bottom) {
   }
 }
 
+// A frame drawn in the pictures' format goes to the output here, overlay and all; until then it
+// is the target, which is what a capture reads.
 void Renderer::present() {
   if (overlay_) overlay_(*this);
+  if (presentsFrame_) {
+    setTarget(nullptr);
+    copy(frame_, nullptr, nullptr);
+  }
   if (!ownSurface_) SDL_RenderPresent(sdl_);
 }
 
@@ -303,6 +343,27 @@ void Renderer::copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect* 
   recording_->calls.push_back(c);
 }
 
+// The texture's modulation and blend mode are already set to `color` and `blend`.
+void Renderer::copyTurned(SDL_Texture* texture, const SDL_FRect& dst, double degrees, int flip,
+                          SDL_Color color, int blend) {
+  settleClear();
+  auto flips = static_cast<SDL_RendererFlip>(flip);
+  SDL_RenderCopyExF(sdl_, texture, nullptr, &dst, degrees, nullptr, flips);
+  if (!recording_) return;
+  DrawCall call{.kind = DrawCall::Copy, .texture = texture, .dst = dst, .turned = true};
+  call.degrees = degrees;
+  call.flip = flips;
+  call.color = color;
+  call.blend = static_cast<SDL_BlendMode>(blend);
+  recording_->calls.push_back(call);
+}
+
+void Renderer::clearTo(SDL_Color color) {
+  SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a);
+  SDL_RenderClear(sdl_);
+  if (recording_) recording_->calls.push_back({.kind = DrawCall::Clear, .color = color});
+}
+
 void Renderer::geometry(SDL_Texture* texture, const SDL_Vertex* v, int vertexCount,
                         const int* indices, int indexCount) {
   settleClear();
@@ -344,7 +405,11 @@ void Renderer::drawImage(const Image& image, Size size, const Affine& toDesign, 
   if (!texture || alpha == 0) return;
   QuadPlacement q = placeQuad(toPixels_ * toDesign, size);
   SDL_Color c = toColor(tint, alpha);
-  if (q.kind == QuadPlacement::Empty) return;
+  // Panels waiting off the screen would still be stretched or turned in full before SDL cuts
+  // them away.
+  if (outsideFrame(q, frameW_, frameH_)) return;
+  bool plain = q.kind == QuadPlacement::Straight && !q.flipX && !q.flipY;
+  if (!plain && drawWarped(image, q, c)) return;
   if (q.kind == QuadPlacement::Warped) {
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     return drawTriangles(texture, q, c);
@@ -356,16 +421,7 @@ void Renderer::drawImage(const Image& image, Size size, const Affine& toDesign, 
   if (q.kind == QuadPlacement::Straight && flip == 0) return copyStraight(image, dst, c);
   // Turned or mirrored: always blended, since SDL turns an unblended copy far more slowly.
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-  settleClear();
-  auto flips = static_cast<SDL_RendererFlip>(flip);
-  SDL_RenderCopyExF(sdl_, texture, nullptr, &dst, q.degrees, nullptr, flips);
-  if (!recording_) return;
-  DrawCall call{.kind = DrawCall::Copy, .texture = texture, .dst = dst, .turned = true};
-  call.degrees = q.degrees;
-  call.flip = flips;
-  call.color = c;
-  call.blend = SDL_BLENDMODE_BLEND;
-  recording_->calls.push_back(call);
+  copyTurned(texture, dst, q.degrees, flip, c, SDL_BLENDMODE_BLEND);
 }
 
 // The cheapest copy that gives the pixels a blended one would. At full opacity an opaque
@@ -381,6 +437,16 @@ void Renderer::copyStraight(const Image& image, const SDL_FRect& dst, SDL_Color 
   int x = static_cast<int>(dst.x), y = static_cast<int>(dst.y);
   int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
   bool unscaled = w == image.width && h == image.height && !scalesEveryDraw_;
+  if (!unscaled && !scalesEveryDraw_) {
+    if (SDL_Texture* kept = keptStretch(image, w, h, mod)) {
+      bool allRows = image.height > 0 && rows.count() == image.height;
+      Image stretched{kept, w, h,
+                      allRows ? OpaqueRows{0, h} : stretchedRows(rows, image.height, h)};
+      SDL_FRect at{static_cast<float>(x), static_cast<float>(y), static_cast<float>(w),
+                   static_cast<float>(h)};
+      return copyStraight(stretched, at, mod);
+    }
+  }
   if (!unscaled && !opaque && full && untinted && stretchThenBlend(image, x, y, w, h)) return;
   bool split = software_ && full && unscaled && !opaque && rows.count() >= kMinCopiedRows;
   bool coversFrame = !scalesEveryDraw_ && x <= 0 && y <= 0 && x + w >= frameW_ &&
@@ -410,12 +476,74 @@ bool Renderer::stretchThenBlend(const Image& image, int x, int y, int w, int h) 
   SDL_SetTextureBlendMode(image.texture, SDL_BLENDMODE_NONE);
   SDL_FRect whole{0, 0, static_cast<float>(w), static_cast<float>(h)};
   copy(image.texture, nullptr, &whole);
-  setTarget(design_);
+  setTarget(frame_);
   OpaqueRows rows = stretchedRows(image.opaque, image.height, h);
   if (rows.count() < kMinCopiedRows) rows = {};
   copyRows(scratch_, x, y, w, 0, rows.top, true);
   copyRows(scratch_, x, y, w, rows.top, rows.bottom, false);
   copyRows(scratch_, x, y, w, rows.bottom, h, true);
+  return true;
+}
+
+// A picture stretched to w x h as stretchThenBlend stretches it, kept while it is drawn at that
+// size, with the draw's modulation set; null while it is not worth keeping.
+SDL_Texture* Renderer::keptStretch(const Image& image, int w, int h, SDL_Color mod) {
+  if (!keepsTransformed_ || image.picture == 0 || w <= 0 || h <= 0) return nullptr;
+  TransformCache::Key key{
+      .picture = image.picture, .a = static_cast<float>(w), .d = static_cast<float>(h)};
+  bool again = false;
+  const TransformCache::Kept* found = kept_->find(key, &again);
+  SDL_Texture* kept = found ? found->texture : nullptr;
+  if (!kept && again && w <= kMaxGreyboxSide && h <= kMaxGreyboxSide) {
+    kept = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (kept) {
+      settleClear();  // of the frame, before drawing elsewhere
+      setTarget(kept);
+      SDL_SetTextureBlendMode(image.texture, SDL_BLENDMODE_NONE);
+      SDL_SetTextureAlphaMod(image.texture, 255);
+      SDL_SetTextureColorMod(image.texture, 255, 255, 255);
+      SDL_FRect whole{0, 0, static_cast<float>(w), static_cast<float>(h)};
+      copy(image.texture, nullptr, &whole);
+      setTarget(frame_);
+      kept_->keep(key, {kept, 0, 0, w, h});
+    }
+  }
+  if (!kept) return nullptr;
+  SDL_SetTextureAlphaMod(kept, mod.a);
+  SDL_SetTextureColorMod(kept, mod.r, mod.g, mod.b);
+  return kept;
+}
+
+// A picture turned, mirrored or skewed on SDL's software renderer: warped (see warp.h) and
+// copied, the warp kept while the picture is drawn alike. The picture's top-left corner is
+// moved to the nearest whole pixel, as SDL's own turned copies cut their place to whole pixels:
+// the warped pixels then depend on the turn, mirror and size alone, and a picture that only
+// slides is copied as kept. False when it cannot be warped: the caller draws it as usual.
+bool Renderer::drawWarped(const Image& image, const QuadPlacement& q, SDL_Color mod) {
+  if (!software_ || scalesEveryDraw_ || !image.pixels || image.picture == 0) return false;
+  Vec2 origin{std::round(q.corners[0].x), std::round(q.corners[0].y)};
+  Vec2 across = q.corners[1] - q.corners[0], down = q.corners[3] - q.corners[0];
+  TransformCache::Key key{image.picture, TransformCache::Key::Warped, across.x, across.y, down.x,
+                          down.y};
+  bool again = false;
+  const TransformCache::Kept* found = kept_->find(key, &again);
+  TransformCache::Kept made;
+  if (!found) {
+    WarpedPicture warped = warpPicture(image.pixels, {0, 0}, across, down);
+    if (!warped.pixels) return false;
+    made = {SDL_CreateTextureFromSurface(sdl_, warped.pixels), warped.x, warped.y, warped.pixels->w,
+            warped.pixels->h};
+    SDL_FreeSurface(warped.pixels);
+    if (!made.texture) return false;
+    SDL_SetTextureBlendMode(made.texture, SDL_BLENDMODE_BLEND);
+    keepsTransformed_ ? kept_->keep(key, made) : kept_->pass(made.texture);
+    found = &made;
+  }
+  SDL_SetTextureAlphaMod(found->texture, mod.a);
+  SDL_SetTextureColorMod(found->texture, mod.r, mod.g, mod.b);
+  SDL_FRect at{origin.x + found->x, origin.y + found->y, static_cast<float>(found->width),
+               static_cast<float>(found->height)};
+  copy(found->texture, nullptr, &at);
   return true;
 }
 
@@ -443,8 +571,9 @@ void Renderer::copyRows(SDL_Texture* texture, int x, int y, int width, int top, 
 
 void Renderer::drawTexture(Texture& texture, Size size, const Affine& toDesign, float opacity) {
   SDL_Texture* uploaded = texture.forRenderer(sdl_, pictureScale_);
-  drawImage({uploaded, texture.pixelWidth(), texture.pixelHeight(), texture.opaqueRows()}, size,
-            toDesign, opacity, 0xffffff);
+  drawImage({uploaded, texture.pixelWidth(), texture.pixelHeight(), texture.opaqueRows(),
+             texture.uploadSerial(), texture.surface()},
+            size, toDesign, opacity, 0xffffff);
 }
 
 void Renderer::drawGreybox(Size size, uint32_t rgb, const std::string& label,

@@ -23,6 +23,7 @@ namespace engine {
 
 class GreyboxCache;
 class TextCache;
+class TransformCache;
 class Node;
 class Texture;
 struct DrawRecording;
@@ -72,6 +73,13 @@ class Renderer {
   // caller clears it between frames. Null (the default) records nothing.
   void setRecording(DrawRecording* recording) { recording_ = recording; }
 
+  // Whether pictures stretched or turned the same way frame after frame are kept so and copied
+  // (see transformcache.h): on by default on SDL's software renderer, the only one it helps,
+  // and drawing the same pixels either way.
+  void setKeepTransformed(bool on);
+  size_t transformedCount() const;
+  size_t transformedBytes() const;
+
   // Greybox looks painted and kept for reuse, and their pixel memory.
   size_t greyboxCount() const;
   size_t greyboxBytes() const;
@@ -114,8 +122,12 @@ class Renderer {
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;
     OpaqueRows opaque;
+    uint64_t picture = 0;  // a picture's upload serial (see texture.h); 0 for the rest
+    const SDL_Surface* pixels = nullptr;  // a picture's own pixels
   };
   void syncOutputSize();
+  bool makeFrameTarget();
+  uint32_t outputFormat() const;
   void collect(const Node& node, const Affine& parentToDesign, float parentOpacity);
   void drawItems();
   void drawVeil(int opacity);
@@ -124,6 +136,11 @@ class Renderer {
   void copyStraight(const Image& image, const SDL_FRect& dst, SDL_Color mod);
   bool stretchThenBlend(const Image& image, int x, int y, int w, int h);
   bool scratchFor(int w, int h);
+  SDL_Texture* keptStretch(const Image& image, int w, int h, SDL_Color mod);
+  bool drawWarped(const Image& image, const QuadPlacement& q, SDL_Color mod);
+  void copyTurned(SDL_Texture* texture, const SDL_FRect& dst, double degrees, int flip,
+                  SDL_Color color, int blend);
+  void clearTo(SDL_Color color);
   void copyRows(SDL_Texture* texture, int x, int y, int width, int top, int bottom, bool blend);
   void clearRowsAround(int top, int bottom);
   void settleClear();
@@ -139,7 +156,8 @@ class Renderer {
 
   SDL_Renderer* sdl_ = nullptr;
   SDL_Surface* ownSurface_ = nullptr;  // software output, when we made it
-  SDL_Texture* design_ = nullptr;      // design-size target when the output differs
+  SDL_Texture* frame_ = nullptr;       // what the frame is drawn into, when not the output
+  bool presentsFrame_ = false;         // frame_ goes to the output only as it is presented
   SDL_Texture* dot_ = nullptr;         // white soft dot, tinted per draw
   SDL_Texture* scratch_ = nullptr;     // where scaled pictures are stretched before blending
   int scratchW_ = 0, scratchH_ = 0;
@@ -155,6 +173,8 @@ class Renderer {
   unsigned long sweepAt_ = 0;     // the greybox tick to let the unused ones go at; 0: none due
   std::unique_ptr<GreyboxCache> greyboxes_;
   std::unique_ptr<TextCache> texts_;
+  std::unique_ptr<TransformCache> kept_;  // pictures stretched or turned, while drawn so
+  bool keepsTransformed_ = false;
   std::function<void(Renderer&)> overlay_;
   std::vector<Item> items_;           // reused from frame to frame
   std::vector<SDL_Vertex> vertices_;  // drawQuads' buffers, reused likewise

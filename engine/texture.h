@@ -4,6 +4,7 @@
 // has one size; an SVG keeps its source and is rasterised again for each output scale it is
 // drawn at, so that it is sharp in any window.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -54,6 +55,8 @@ class Texture : public Ref {
   // first, so that no texture later frees into it or mistakes a new renderer at the same
   // address for it.
   static void dropUploads(SDL_Renderer* renderer);
+  // A number for the current upload, different for every upload this run makes (0: none).
+  uint64_t uploadSerial() const { return texture_ ? serial_ : 0; }
   // Textures holding an uploaded copy, on any renderer.
   static size_t uploadCount();
 
@@ -74,6 +77,7 @@ class Texture : public Ref {
   mutable SDL_Surface* surface_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   SDL_Renderer* owner_ = nullptr;
+  uint64_t serial_ = 0;
   int width_ = 0, height_ = 0;
   mutable OpaqueRows opaque_;
   bool uploadFailed_ = false;  // logged once

@@ -26,6 +26,11 @@ bool GameWindow::open(int w, int h) {
     std::fprintf(stderr, "atelier: cannot open a window: %s\n", SDL_GetError());
     return false;
   }
+  // SDL's software renderer shows its frame through the window's surface, which SDL 2.26 on X11
+  // puts on the screen through an OpenGL texture of its own unless told otherwise: a second
+  // renderer, in Mesa's software rasteriser where there is no graphics card, that cost more
+  // than drawing the frame did. The environment may still ask for it.
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
   if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!sdl_) {

@@ -727,6 +727,9 @@ void buildEveryKindOfDraw(RenderTest& t) {
   t.scene_->addChild(squeezed.get());
   t.add("quadrants.png", {200, 300}, squeezed.get())->setRotation(30);
   t.add("missing/box.png", {320, 600})->setOpacity(128);
+  // Greyboxes are turned and skewed by SDL itself, pictures by the renderer (see warp.h).
+  t.add("missing/turned.png", {450, 300})->setRotation(20);
+  t.add("missing/skewed.png", {100, 250}, squeezed.get())->setRotation(40);
   RefPtr<Painter> shapes = Painter::create([](Renderer& r, const Affine& at, float o) {
     r.drawRect({60, 40}, kGreen, at * Affine::translation(50, 700), o);
     r.drawRect({60, 40}, kBlue, at * Affine::translation(200, 700) * Affine::rotation(20), 0.5f);
@@ -740,8 +743,10 @@ void buildEveryKindOfDraw(RenderTest& t) {
 struct RecordingCase {
   int width, height;
   bool stretchOnce = true;
+  bool kept = false;  // pictures stretched or turned are drawn from what the renderer kept
   friend std::ostream& operator<<(std::ostream& os, const RecordingCase& c) {
-    return os << c.width << "x" << c.height << (c.stretchOnce ? "" : "_eachDraw");
+    return os << c.width << "x" << c.height << (c.stretchOnce ? "" : "_eachDraw")
+              << (c.kept ? "_kept" : "");
   }
 };
 
@@ -754,8 +759,10 @@ TEST_P(RecordingTest, ReplayRedrawsTheFrameExactly) {
   auto r = Renderer::createSoftware(GetParam().width, GetParam().height);
   ASSERT_TRUE(r);
   r->setStretchOnce(GetParam().stretchOnce);
+  r->setKeepTransformed(GetParam().kept);
   DrawRecording recording;
   r->draw(scene_.get(), 0);  // uploads and greyboxes; nothing recorded while off
+  if (GetParam().kept) r->draw(scene_.get(), 0);  // what is drawn alike twice is kept
   EXPECT_TRUE(recording.calls.empty());
   r->setRecording(&recording);
   r->draw(scene_.get(), 90);
@@ -788,11 +795,141 @@ TEST_P(RecordingTest, ReplayRedrawsTheFrameExactly) {
 
 INSTANTIATE_TEST_SUITE_P(OutputSizes, RecordingTest,
                          ::testing::Values(RecordingCase{640, 960}, RecordingCase{480, 720},
-                                           RecordingCase{480, 720, false}),
+                                           RecordingCase{480, 720, false},
+                                           RecordingCase{640, 960, true, true},
+                                           RecordingCase{480, 720, false, true}),
                          [](const auto& info) {
                            return std::to_string(info.param.width) + "x" +
                                   std::to_string(info.param.height) +
-                                  (info.param.stretchOnce ? "" : "_eachDraw");
+                                  (info.param.stretchOnce ? "" : "_eachDraw") +
+                                  (info.param.kept ? "_kept" : "");
+                         });
+
+// --- pictures kept stretched or turned ---
+
+// A picture whose alpha runs from clear at its left edge to solid at its right, over colours
+// that change across it, so that any difference in how its edges are blended shows.
+void writeSoftPicture(const std::string& path, int w, int h) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  ASSERT_NE(s, nullptr);
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < w; ++x) {
+      uint32_t a = 255u * x / (w - 1), r = 255u * y / (h - 1), g = 255 - r, b = (x * 37) & 0xff;
+      row[x] = a << 24 | r << 16 | g << 8 | b;
+    }
+  }
+  ASSERT_EQ(IMG_SavePNG(s, path.c_str()), 0) << IMG_GetError();
+  SDL_FreeSurface(s);
+}
+
+struct KeptPose {
+  const char* picture;
+  Vec2 at;
+  float rotation = 0, scaleX = 1, scaleY = 1;
+  float opacity = 1;
+};
+
+// Turned, mirrored and stretched, at whole and fractional places, across each edge of the
+// frame, faded; two of them are squeezed as the banner squeezes a screen.
+const KeptPose kKeptPoses[] = {
+    {"soft.png", {120.3f, 800.6f}, 30},
+    {"soft.png", {8.5f, 500.25f}, -7.3f, 1.2f, 1.2f},
+    {"quadrants.png", {630.7f, 300.1f}, 200},
+    {"soft.png", {330, 950.5f}, 0, -1, 1},
+    {"soft.png", {480.4f, 620.9f}, 12.5f, -1.1f, 0.9f, 0.5f},
+    {"soft.png", {300.6f, 5.2f}, 0, 1.37f, 1.37f},
+    {"quadrants.png", {200.2f, 200.8f}, 0, 2.5f, 2.25f},
+    {"soft.png", {420.1f, 150.4f}, 0, 1, 0.9f, 0.7f},
+};
+
+class KeptTransformTest : public RenderTest, public ::testing::WithParamInterface<OutputSize> {
+ protected:
+  void SetUp() override {
+    RenderTest::SetUp();
+    writeSoftPicture(dir_ + "soft.png", 61, 43);
+  }
+  std::unique_ptr<Renderer> renderer(bool keep) {
+    auto r = Renderer::createSoftware(GetParam().w, GetParam().h);
+    EXPECT_TRUE(r);
+    if (r) r->setKeepTransformed(keep);
+    return r;
+  }
+};
+
+// Frame after frame, with the poses held, then slid to other fractional places, then one of them
+// turned on every frame: the kept pictures give every pixel that turning and stretching each
+// frame afresh gives. (Each renderer plays the frames in turn: a picture is uploaded to one
+// renderer at a time.)
+TEST_P(KeptTransformTest, KeptPicturesDrawWhatTurningAfreshDraws) {
+  std::vector<RefPtr<Sprite>> sprites;
+  for (const KeptPose& p : kKeptPoses) {
+    sprites.push_back(add(p.picture, p.at));
+  }
+  auto play = [&](Renderer& r, bool keeps, std::vector<std::vector<uint32_t>>& shots) {
+    for (size_t i = 0; i < sprites.size(); ++i) {
+      const KeptPose& p = kKeptPoses[i];
+      sprites[i]->setPosition(p.at);
+      sprites[i]->setRotation(p.rotation);
+      sprites[i]->setScale(p.scaleX, p.scaleY);
+      sprites[i]->setOpacity(static_cast<int>(p.opacity * 255));
+    }
+    for (int frame = 0; frame < 8; ++frame) {
+      if (frame == 4) {
+        for (auto& s : sprites)
+          s->setPosition(s->position() + Vec2{3.25f, -1.5f});
+      }
+      if (frame >= 5) sprites[0]->setRotation(30.0f + frame);
+      r.draw(scene_.get(), 0);
+      shots.push_back(Shot(r).pixels());
+      if (keeps && frame >= 2) {
+        EXPECT_GT(r.transformedCount(), 0u) << frame;
+      }
+    }
+  };
+  auto kept = renderer(true), fresh = renderer(false);
+  ASSERT_TRUE(kept && fresh);
+  std::vector<std::vector<uint32_t>> keptShots, freshShots;
+  play(*kept, true, keptShots);
+  // Every pose held is kept once; what turns every frame is let go two frames after.
+  size_t transformed = 0;
+  for (const KeptPose& p : kKeptPoses) {
+    bool plain = p.rotation == 0 && p.scaleX == 1 && p.scaleY == 1 && GetParam().w == 640;
+    transformed += plain ? 0 : 1;
+  }
+  EXPECT_EQ(kept->transformedCount(), transformed - 1 + 3);
+  play(*fresh, false, freshShots);
+  EXPECT_EQ(fresh->transformedCount(), 0u);
+  ASSERT_EQ(keptShots.size(), freshShots.size());
+  for (size_t frame = 0; frame < keptShots.size(); ++frame) {
+    EXPECT_TRUE(keptShots[frame] == freshShots[frame]) << "frame " << frame;
+  }
+}
+
+// A picture changed under a kept pose shows at once; what nothing draws any more is let go.
+TEST_P(KeptTransformTest, AChangedPictureIsNeverTakenForTheOldOne) {
+  RefPtr<Sprite> s = add("red.png", {320, 480});
+  s->setRotation(30);
+  auto r = renderer(true);
+  ASSERT_TRUE(r);
+  for (int frame = 0; frame < 3; ++frame)
+    r->draw(scene_.get(), 0);
+  EXPECT_EQ(r->transformedCount(), 1u);
+  EXPECT_EQ(Shot(*r).atDesign({320, 480}), Rgb::of(kRed));
+  s->setTexture("blue.png");
+  r->draw(scene_.get(), 0);
+  EXPECT_EQ(Shot(*r).atDesign({320, 480}), Rgb::of(kBlue));
+  s->setVisible(false);
+  for (int frame = 0; frame < 4; ++frame)
+    r->draw(scene_.get(), 0);
+  EXPECT_EQ(r->transformedCount(), 0u);
+  EXPECT_EQ(r->transformedBytes(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(OutputSizes, KeptTransformTest,
+                         ::testing::Values(OutputSize{640, 960}, OutputSize{480, 720, false}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
                          });
 
 // --- lifetime ---
