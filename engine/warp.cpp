@@ -20,10 +20,13 @@ void narrow(float start, float step, float low, float high, int& x0, int& x1) {
     if (start <= low || start >= high) x1 = x0 - 1;
     return;
   }
+  // A step of almost nothing (a quarter turn worked out in floats) puts the ends far beyond any
+  // int; what is beyond the row is as good as the row's end.
+  constexpr float kFar = 1 << 20;
   float a = (low - start) / step, b = (high - start) / step;
   if (a > b) std::swap(a, b);
-  x0 = std::max(x0, static_cast<int>(std::floor(a)));
-  x1 = std::min(x1, static_cast<int>(std::ceil(b)));
+  x0 = std::max(x0, static_cast<int>(std::floor(std::clamp(a, -kFar, kFar))));
+  x1 = std::min(x1, static_cast<int>(std::ceil(std::clamp(b, -kFar, kFar))));
 }
 
 struct Source {

@@ -87,6 +87,22 @@ TEST(Warp, WholeTurnsAndMirrorsMoveTexelsWithoutMixingThem) {
   }
 }
 
+// A quarter turn as sines and cosines give it is not quite upright: along one axis the picture
+// moves by a hair a pixel, which must not push the ends of a row past what an int holds.
+TEST(Warp, AQuarterTurnWorkedOutInFloatsCoversTheWholePicture) {
+  const int w = 720, h = 24;
+  Surface picture(w, h, [](int, int) { return 0xff336699u; });
+  float c = std::cos(1.5707964f), s = std::sin(1.5707964f);  // c is about -4e-8
+  WarpedPicture out = warpPicture(picture.s, {0, 0}, {w * c, w * s}, {-h * s, h * c});
+  ASSERT_NE(out.pixels, nullptr);
+  Surface warped(out.pixels);
+  int covered = 0;
+  for (int y = 0; y < warped.s->h; ++y)
+    for (int x = 0; x < warped.s->w; ++x)
+      covered += warped.at(x, y) == 0xff336699u;
+  EXPECT_GE(covered, (w - 2) * (h - 2));
+}
+
 // Turned by any angle, a picture keeps its colours: its see-through texels lend the mix no
 // black, however much of a pixel they cover, and no pixel far from it is touched.
 TEST(Warp, SeeThroughTexelsLendNoDarkRim) {
