@@ -2,7 +2,7 @@
 
 #include <SDL2/SDL.h>
 
-#include <bit>
+#include <cstring>
 #include <functional>
 
 namespace engine {
@@ -10,7 +10,8 @@ namespace engine {
 size_t TransformCache::Hash::operator()(const Key& k) const {
   size_t h = std::hash<uint64_t>()(k.picture * 2 + k.kind);
   for (float f : {k.a, k.b, k.c, k.d}) {
-    uint64_t part = std::bit_cast<uint32_t>(f);
+    uint32_t part = 0;
+    std::memcpy(&part, &f, sizeof part);
     h ^= std::hash<uint64_t>()(part) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
   }
   return h;
