@@ -210,8 +210,8 @@ void Renderer::setStretchOnce(bool on) {
 
 // --- the frame ---
 
-// The clear waits for the first draw: a picture that covers the whole frame leaves only the
-// rows it blends to clear, or none. Under a black veil nothing of the scene shows.
+// The clear waits for the first draw: a picture across the whole frame's width leaves only the
+// rows it does not write unblended to clear. Under a black veil nothing of the scene shows.
 void Renderer::draw(Node* scene, int veilOpacity) {
   syncOutputSize();
   sweepGreyboxes();
@@ -449,10 +449,11 @@ void Renderer::copyStraight(const Image& image, const SDL_FRect& dst, SDL_Color 
   }
   if (!unscaled && !opaque && full && untinted && stretchThenBlend(image, x, y, w, h)) return;
   bool split = software_ && full && unscaled && !opaque && rows.count() >= kMinCopiedRows;
-  bool coversFrame = !scalesEveryDraw_ && x <= 0 && y <= 0 && x + w >= frameW_ &&
-                     y + h >= frameH_ && (opaque || split);
-  if (clearPending_ && coversFrame) {
-    opaque ? clearRowsAround(0, frameH_) : clearRowsAround(y + rows.top, y + rows.bottom);
+  // Across the whole width, the rows it writes unblended need no clearing first, whatever
+  // rows it leaves above and below (a screen squeezed under the banner leaves the banner's).
+  bool acrossFrame = !scalesEveryDraw_ && x <= 0 && x + w >= frameW_ && (opaque || split);
+  if (clearPending_ && acrossFrame) {
+    opaque ? clearRowsAround(y, y + h) : clearRowsAround(y + rows.top, y + rows.bottom);
   }
   if (!split) {
     SDL_SetTextureBlendMode(image.texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -597,7 +598,8 @@ void Renderer::drawText(const std::string& text, float points, uint32_t rgb, Siz
   Size size{painted.width / pictureScale_, painted.height / pictureScale_};
   Affine centred =
       toDesign * Affine::translation((box.width - size.width) / 2, (box.height - size.height) / 2);
-  drawImage({painted.texture, painted.width, painted.height, {}}, size, centred, opacity, 0xffffff);
+  drawImage({painted.texture, painted.width, painted.height, {}, painted.picture, painted.pixels},
+            size, centred, opacity, 0xffffff);
 }
 
 void Renderer::drawRect(Size size, uint32_t rgb, const Affine& toDesign, float opacity) {

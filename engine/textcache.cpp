@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/log.h"
+#include "engine/transformcache.h"
 
 namespace engine {
 namespace {
@@ -26,8 +27,10 @@ TextCache::~TextCache() {
 }
 
 void TextCache::clear() {
-  for (auto& [key, painted] : painted_)
+  for (auto& [key, painted] : painted_) {
     if (painted.texture) SDL_DestroyTexture(painted.texture);
+    SDL_FreeSurface(painted.pixels);
+  }
   painted_.clear();
 }
 
@@ -59,7 +62,11 @@ TextCache::Painted TextCache::get(const std::string& whole, int pixelPoints, uin
     if (s) {
       p.texture = SDL_CreateTextureFromSurface(renderer_, s);
       p.width = s->w, p.height = s->h;
-      SDL_FreeSurface(s);
+      p.pixels = s->format->format == SDL_PIXELFORMAT_ARGB8888
+                     ? s
+                     : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+      if (p.pixels != s) SDL_FreeSurface(s);
+      p.picture = TransformCache::newPicture();
     }
   }
   if (p.texture) SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 typedef struct _TTF_Font TTF_Font;
 
@@ -21,6 +22,8 @@ class TextCache {
   struct Painted {
     SDL_Texture* texture = nullptr;  // null when the text cannot be painted
     int width = 0, height = 0;       // pixels
+    SDL_Surface* pixels = nullptr;   // the same, ARGB, for turning it (see warp.h)
+    uint64_t picture = 0;            // see TransformCache::newPicture
   };
 
   explicit TextCache(SDL_Renderer* renderer) : renderer_(renderer) {}

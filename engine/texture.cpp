@@ -16,6 +16,7 @@
 #include "engine/png.h"
 #include "engine/rastercache.h"
 #include "engine/svg.h"
+#include "engine/transformcache.h"
 
 namespace engine {
 namespace {
@@ -171,8 +172,7 @@ SDL_Texture* Texture::forRenderer(SDL_Renderer* renderer, float scale) {
     log("texture: cannot upload a %dx%d picture: %s", pixelWidth(), pixelHeight(), SDL_GetError());
     return nullptr;
   }
-  static uint64_t uploads = 0;
-  serial_ = ++uploads;
+  serial_ = TransformCache::newPicture();
   SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
   // A picture drawn larger, smaller or turned (breathing, a swing, a squeezed screen) is
   // filtered rather than sampled, so that its drawn outlines stay smooth.

@@ -17,6 +17,11 @@ size_t TransformCache::Hash::operator()(const Key& k) const {
   return h;
 }
 
+uint64_t TransformCache::newPicture() {
+  static uint64_t pictures = 0;
+  return ++pictures;
+}
+
 TransformCache::~TransformCache() {
   clear();
 }
@@ -27,14 +32,35 @@ const TransformCache::Kept* TransformCache::find(const Key& key, bool* again) {
     return &it->second.kept;
   }
   auto [seen, added] = seen_.try_emplace(key, frame_);
-  *again = !added && seen->second + 1 == frame_;
+  *again = !added && seen->second + kKeptFrames >= frame_;
   seen->second = frame_;
   return nullptr;
 }
 
+// The least recently drawn go first, never one this frame drew (its texture may still be drawn).
+bool TransformCache::makeRoom(size_t bytes) {
+  while (bytes_ + bytes > kMaxBytes) {
+    auto oldest = kept_.end();
+    for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+      if (it->second.used < frame_ &&
+          (oldest == kept_.end() || it->second.used < oldest->second.used))
+        oldest = it;
+    }
+    if (oldest == kept_.end()) return false;
+    drop(oldest);
+  }
+  return true;
+}
+
+void TransformCache::drop(Entries::iterator it) {
+  SDL_DestroyTexture(it->second.kept.texture);
+  bytes_ -= size_t(it->second.kept.width) * it->second.kept.height * 4;
+  kept_.erase(it);
+}
+
 void TransformCache::keep(const Key& key, const Kept& made) {
   size_t bytes = size_t(made.width) * made.height * 4;
-  if (bytes_ + bytes > kMaxBytes || kept_.count(key)) {
+  if (kept_.count(key) || !makeRoom(bytes)) {
     passing_.push_back(made.texture);
     return;
   }
@@ -48,16 +74,9 @@ void TransformCache::nextFrame() {
   for (SDL_Texture* t : passing_)
     SDL_DestroyTexture(t);
   passing_.clear();
-  for (auto it = kept_.begin(); it != kept_.end();) {
-    if (it->second.used + 2 >= frame_) {
-      ++it;
-      continue;
-    }
-    SDL_DestroyTexture(it->second.kept.texture);
-    bytes_ -= size_t(it->second.kept.width) * it->second.kept.height * 4;
-    it = kept_.erase(it);
-  }
-  std::erase_if(seen_, [this](const auto& s) { return s.second + 1 < frame_; });
+  for (auto it = kept_.begin(); it != kept_.end();)
+    it->second.used + kKeptFrames < frame_ ? drop(it++) : void(++it);
+  std::erase_if(seen_, [this](const auto& s) { return s.second + kKeptFrames < frame_; });
 }
 
 void TransformCache::clear() {

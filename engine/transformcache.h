@@ -2,10 +2,12 @@
 // Pictures that SDL's software renderer draws stretched, and pictures warped (turned, mirrored,
 // skewed: see warp.h), kept while they are drawn the same way frame after frame. Stretching or
 // turning a picture costs many times what copying it does, and most of a screen stands still or
-// only slides: a picture squeezed under the banner, a character's arm at rest. A stretch is kept
-// only once the frame before drew it alike too (until then the renderer stretches it in a shared
-// scratch picture); a warp is made as its own picture anyway and is kept at once. What no frame
-// draws for two frames is let go, so a swing or a pulse keeps two frames' worth at most.
+// only slides: a picture squeezed under the banner, a character's arm at rest; and the content's
+// idle loops (a title's swing, a button's pulse) play their keyframes at the frame rate, so each
+// pose comes round again. A stretch is kept only once a recent frame drew it alike too (until
+// then the renderer stretches it in a shared scratch picture); a warp is made as its own picture
+// anyway and is kept at once. What no frame drew for a little over two seconds is let go, and
+// the pixels kept have a ceiling.
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
@@ -31,15 +33,23 @@ class TransformCache {
     int x = 0, y = 0;  // where its top left goes from the place it is drawn at
     int width = 0, height = 0;
   };
-  // Past this many bytes of pixels, nothing more is kept until some goes.
+  // What no frame drew for this many frames goes: a little over the two seconds that the
+  // content's idle loops take at 30 frames a second, so that a swing's poses come round again
+  // while they are kept.
+  static constexpr unsigned long kKeptFrames = 64;
+  // Past this many bytes of pixels the least recently drawn go first.
   static constexpr size_t kMaxBytes = 48u << 20;
+
+  // A number for new pixels to be drawn by (a picture's upload, a painted text), never given
+  // twice in a run: what keys say a picture by.
+  static uint64_t newPicture();
 
   TransformCache() = default;
   ~TransformCache();
   TransformCache(const TransformCache&) = delete;
   TransformCache& operator=(const TransformCache&) = delete;
 
-  // What is kept for this way of drawing, or null; then `again` tells whether the frame before
+  // What is kept for this way of drawing, or null; then `again` tells whether a recent frame
   // drew a picture this way too, which makes keeping it worthwhile.
   const Kept* find(const Key& key, bool* again);
   // Takes over a texture made for this key, kept for the frames that draw it alike; past the
@@ -47,7 +57,7 @@ class TransformCache {
   void keep(const Key& key, const Kept& made);
   // Takes over a texture drawn in this frame only.
   void pass(SDL_Texture* texture) { passing_.push_back(texture); }
-  // Starts a frame: what the last two frames did not draw is let go.
+  // Starts a frame: what the last kKeptFrames frames did not draw is let go.
   void nextFrame();
   // Destroys every texture: before their SDL renderer goes.
   void clear();
@@ -62,7 +72,10 @@ class TransformCache {
     Kept kept;
     unsigned long used = 0;  // the frame it was last drawn in
   };
-  std::unordered_map<Key, Entry, Hash> kept_;
+  using Entries = std::unordered_map<Key, Entry, Hash>;
+  bool makeRoom(size_t bytes);
+  void drop(Entries::iterator it);
+  Entries kept_;
   std::unordered_map<Key, unsigned long, Hash> seen_;  // ways not kept, by the frame last seen
   std::vector<SDL_Texture*> passing_;                  // drawn this frame, not kept
   unsigned long frame_ = 0;

@@ -20,6 +20,7 @@
 #include "engine/scene.h"
 #include "engine/sprite.h"
 #include "engine/texture.h"
+#include "engine/transformcache.h"
 #include "tests/unit/stderr_capture.h"
 
 using namespace engine;
@@ -891,13 +892,13 @@ TEST_P(KeptTransformTest, KeptPicturesDrawWhatTurningAfreshDraws) {
   ASSERT_TRUE(kept && fresh);
   std::vector<std::vector<uint32_t>> keptShots, freshShots;
   play(*kept, true, keptShots);
-  // Every pose held is kept once; what turns every frame is let go two frames after.
+  // Every pose drawn lately is kept once: the ones held, and each turn of the first.
   size_t transformed = 0;
   for (const KeptPose& p : kKeptPoses) {
     bool plain = p.rotation == 0 && p.scaleX == 1 && p.scaleY == 1 && GetParam().w == 640;
     transformed += plain ? 0 : 1;
   }
-  EXPECT_EQ(kept->transformedCount(), transformed - 1 + 3);
+  EXPECT_EQ(kept->transformedCount(), transformed + 3);
   play(*fresh, false, freshShots);
   EXPECT_EQ(fresh->transformedCount(), 0u);
   ASSERT_EQ(keptShots.size(), freshShots.size());
@@ -919,11 +920,29 @@ TEST_P(KeptTransformTest, AChangedPictureIsNeverTakenForTheOldOne) {
   s->setTexture("blue.png");
   r->draw(scene_.get(), 0);
   EXPECT_EQ(Shot(*r).atDesign({320, 480}), Rgb::of(kBlue));
+  EXPECT_EQ(r->transformedCount(), 2u);  // the red and the blue, both drawn lately
   s->setVisible(false);
-  for (int frame = 0; frame < 4; ++frame)
+  for (unsigned long frame = 0; frame <= TransformCache::kKeptFrames; ++frame)
     r->draw(scene_.get(), 0);
   EXPECT_EQ(r->transformedCount(), 0u);
   EXPECT_EQ(r->transformedBytes(), 0u);
+}
+
+// A swing's poses come round again: a pose drawn a second ago is copied from what was kept, to
+// the same pixels.
+TEST_P(KeptTransformTest, APoseThatComesRoundAgainIsCopiedAsKept) {
+  RefPtr<Sprite> s = add("soft.png", {320.4f, 480.7f});
+  auto r = renderer(true);
+  ASSERT_TRUE(r);
+  std::vector<std::vector<uint32_t>> shots;
+  for (float degrees : {10.0f, -3.5f, 2.0f, 10.0f, -3.5f}) {
+    s->setRotation(degrees);
+    r->draw(scene_.get(), 0);
+    shots.push_back(Shot(*r).pixels());
+  }
+  EXPECT_EQ(r->transformedCount(), 3u);
+  EXPECT_TRUE(shots[3] == shots[0]);
+  EXPECT_TRUE(shots[4] == shots[1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(OutputSizes, KeptTransformTest,
