@@ -72,9 +72,10 @@ export -f play_net
 jobs=$(nproc)
 {
   printf '%s\n' tests/scenarios/*.scn | xargs -P "$jobs" -I{} bash -c 'play_scenario "$1"' _ {}
-  # Most of a case's time is the server's waiting: they run side by side whatever the cores.
+  # Most of a case's time is the server's waiting, so two run on each core; more starve each
+  # other's Node start-up past the requests' 10 s limit (24 at once on two cores failed them all).
   python3 tests/net/promotion_faults.py --list | tr ';' '\n' |
-    xargs -P 24 -I{} bash -c 'play_net "$1"' _ {}
+    xargs -P $((jobs * 2)) -I{} bash -c 'play_net "$1"' _ {}
   printf '%s\n' tests/soak/*.scn | xargs -P "$jobs" -I{} bash -c 'play_soak "$1" "$2"' _ {} "$gestures"
 } | tee "$work/results"
 
