@@ -47,27 +47,35 @@ QuadPlacement turned(Vec2 centre, Vec2 across, Vec2 down, Size size) {
   q.degrees = std::atan2(across.y, across.x) * 180.0 / M_PI;
   return q;
 }
+
+struct Bounds {
+  float left, top, right, bottom;
+};
+
+Bounds boundsOf(const Vec2 (&corners)[4]) {
+  Bounds b{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+  for (const Vec2& c : corners) {
+    b.left = std::min(b.left, c.x), b.right = std::max(b.right, c.x);
+    b.top = std::min(b.top, c.y), b.bottom = std::max(b.bottom, c.y);
+  }
+  return b;
+}
 }  // namespace
 
 bool beyondReach(const Vec2 (&corners)[4]) {
-  float left = corners[0].x, right = left, top = corners[0].y, bottom = top;
   for (const Vec2& c : corners) {
     if (!std::isfinite(c.x) || !std::isfinite(c.y)) return true;
-    left = std::min(left, c.x), right = std::max(right, c.x);
-    top = std::min(top, c.y), bottom = std::max(bottom, c.y);
   }
-  return right - left > kMaxQuadExtent || bottom - top > kMaxQuadExtent;
+  Bounds b = boundsOf(corners);
+  return b.right - b.left > kMaxQuadExtent || b.bottom - b.top > kMaxQuadExtent;
 }
 
 bool outsideFrame(const QuadPlacement& q, int width, int height) {
   if (q.kind == QuadPlacement::Empty) return true;
   constexpr float kMargin = 2;  // pixels
-  float left = q.corners[0].x, right = left, top = q.corners[0].y, bottom = top;
-  for (const Vec2& c : q.corners) {
-    left = std::min(left, c.x), right = std::max(right, c.x);
-    top = std::min(top, c.y), bottom = std::max(bottom, c.y);
-  }
-  return right < -kMargin || bottom < -kMargin || left > width + kMargin || top > height + kMargin;
+  Bounds b = boundsOf(q.corners);
+  return b.right < -kMargin || b.bottom < -kMargin || b.left > width + kMargin ||
+         b.top > height + kMargin;
 }
 
 QuadPlacement placeQuad(const Affine& t, Size size) {

@@ -43,6 +43,13 @@ SDL_Color toColor(uint32_t rgb, uint8_t alpha) {
           static_cast<uint8_t>(rgb), alpha};
 }
 
+// A recorded copy takes the modulation and blend mode the texture was drawn with.
+void recordModulation(SDL_Texture* texture, DrawCall& c) {
+  SDL_GetTextureColorMod(texture, &c.color.r, &c.color.g, &c.color.b);
+  SDL_GetTextureAlphaMod(texture, &c.color.a);
+  SDL_GetTextureBlendMode(texture, &c.blend);
+}
+
 // Design points (origin bottom left, y up) to pixels of a frame of this size (y down).
 Affine designToPixels(int w, int h) {
   return {w / static_cast<float>(kDesignW),  0, 0,
@@ -248,7 +255,9 @@ void Renderer::sweepGreyboxes() {
 void Renderer::settleClear() {
   if (!clearPending_) return;
   clearPending_ = false;
-  clearTo({0, 0, 0, 255});
+  SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+  SDL_RenderClear(sdl_);
+  if (recording_) recording_->calls.push_back({.kind = DrawCall::Clear, .color = {0, 0, 0, 255}});
 }
 
 // In place of the pending clear, when the first draw covers the whole frame and writes rows
@@ -337,31 +346,22 @@ void Renderer::copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect* 
   DrawCall c{.kind = DrawCall::Copy, .texture = texture, .whole = !dst};
   if (dst) c.dst = *dst;
   if (src) c.part = true, c.src = *src;
-  SDL_GetTextureColorMod(texture, &c.color.r, &c.color.g, &c.color.b);
-  SDL_GetTextureAlphaMod(texture, &c.color.a);
-  SDL_GetTextureBlendMode(texture, &c.blend);
+  recordModulation(texture, c);
   recording_->calls.push_back(c);
 }
 
-// The texture's modulation and blend mode are already set to `color` and `blend`.
-void Renderer::copyTurned(SDL_Texture* texture, const SDL_FRect& dst, double degrees, int flip,
-                          SDL_Color color, int blend) {
+// The whole texture, turned about the destination's centre; its modulation and blend mode are
+// already set.
+void Renderer::copyTurned(SDL_Texture* texture, const SDL_FRect& dst, double degrees, int flip) {
   settleClear();
   auto flips = static_cast<SDL_RendererFlip>(flip);
   SDL_RenderCopyExF(sdl_, texture, nullptr, &dst, degrees, nullptr, flips);
   if (!recording_) return;
-  DrawCall call{.kind = DrawCall::Copy, .texture = texture, .dst = dst, .turned = true};
-  call.degrees = degrees;
-  call.flip = flips;
-  call.color = color;
-  call.blend = static_cast<SDL_BlendMode>(blend);
-  recording_->calls.push_back(call);
-}
-
-void Renderer::clearTo(SDL_Color color) {
-  SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a);
-  SDL_RenderClear(sdl_);
-  if (recording_) recording_->calls.push_back({.kind = DrawCall::Clear, .color = color});
+  DrawCall c{.kind = DrawCall::Copy, .texture = texture, .dst = dst, .turned = true};
+  c.degrees = degrees;
+  c.flip = flips;
+  recordModulation(texture, c);
+  recording_->calls.push_back(c);
 }
 
 void Renderer::geometry(SDL_Texture* texture, const SDL_Vertex* v, int vertexCount,
@@ -421,7 +421,7 @@ void Renderer::drawImage(const Image& image, Size size, const Affine& toDesign, 
   if (q.kind == QuadPlacement::Straight && flip == 0) return copyStraight(image, dst, c);
   // Turned or mirrored: always blended, since SDL turns an unblended copy far more slowly.
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-  copyTurned(texture, dst, q.degrees, flip, c, SDL_BLENDMODE_BLEND);
+  copyTurned(texture, dst, q.degrees, flip);
 }
 
 // The cheapest copy that gives the pixels a blended one would. At full opacity an opaque
@@ -472,12 +472,7 @@ void Renderer::copyStraight(const Image& image, const SDL_FRect& dst, SDL_Color 
 // opaque ones are copied, as in copyStraight. A graphics card gains nothing from it.
 bool Renderer::stretchThenBlend(const Image& image, int x, int y, int w, int h) {
   if (!software_ || scalesEveryDraw_ || w <= 0 || h <= 0 || !scratchFor(w, h)) return false;
-  settleClear();  // of the frame, before drawing elsewhere
-  setTarget(scratch_);
-  SDL_SetTextureBlendMode(image.texture, SDL_BLENDMODE_NONE);
-  SDL_FRect whole{0, 0, static_cast<float>(w), static_cast<float>(h)};
-  copy(image.texture, nullptr, &whole);
-  setTarget(frame_);
+  stretchInto(scratch_, image, w, h);
   OpaqueRows rows = stretchedRows(image.opaque, image.height, h);
   if (rows.count() < kMinCopiedRows) rows = {};
   copyRows(scratch_, x, y, w, 0, rows.top, true);
@@ -498,14 +493,7 @@ SDL_Texture* Renderer::keptStretch(const Image& image, int w, int h, SDL_Color m
   if (!kept && again && w <= kMaxGreyboxSide && h <= kMaxGreyboxSide) {
     kept = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
     if (kept) {
-      settleClear();  // of the frame, before drawing elsewhere
-      setTarget(kept);
-      SDL_SetTextureBlendMode(image.texture, SDL_BLENDMODE_NONE);
-      SDL_SetTextureAlphaMod(image.texture, 255);
-      SDL_SetTextureColorMod(image.texture, 255, 255, 255);
-      SDL_FRect whole{0, 0, static_cast<float>(w), static_cast<float>(h)};
-      copy(image.texture, nullptr, &whole);
-      setTarget(frame_);
+      stretchInto(kept, image, w, h);
       kept_->keep(key, {kept, 0, 0, w, h});
     }
   }
@@ -513,6 +501,19 @@ SDL_Texture* Renderer::keptStretch(const Image& image, int w, int h, SDL_Color m
   SDL_SetTextureAlphaMod(kept, mod.a);
   SDL_SetTextureColorMod(kept, mod.r, mod.g, mod.b);
   return kept;
+}
+
+// The picture stretched unblended and unmodulated into the top-left w x h of `target`; the frame
+// is the target again afterwards.
+void Renderer::stretchInto(SDL_Texture* target, const Image& image, int w, int h) {
+  settleClear();  // of the frame, before drawing elsewhere
+  setTarget(target);
+  SDL_SetTextureBlendMode(image.texture, SDL_BLENDMODE_NONE);
+  SDL_SetTextureAlphaMod(image.texture, 255);
+  SDL_SetTextureColorMod(image.texture, 255, 255, 255);
+  SDL_FRect whole{0, 0, static_cast<float>(w), static_cast<float>(h)};
+  copy(image.texture, nullptr, &whole);
+  setTarget(frame_);
 }
 
 // A picture turned, mirrored or skewed on SDL's software renderer: warped (see warp.h) and

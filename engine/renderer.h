@@ -137,10 +137,9 @@ class Renderer {
   bool stretchThenBlend(const Image& image, int x, int y, int w, int h);
   bool scratchFor(int w, int h);
   SDL_Texture* keptStretch(const Image& image, int w, int h, SDL_Color mod);
+  void stretchInto(SDL_Texture* target, const Image& image, int w, int h);
   bool drawWarped(const Image& image, const QuadPlacement& q, SDL_Color mod);
-  void copyTurned(SDL_Texture* texture, const SDL_FRect& dst, double degrees, int flip,
-                  SDL_Color color, int blend);
-  void clearTo(SDL_Color color);
+  void copyTurned(SDL_Texture* texture, const SDL_FRect& dst, double degrees, int flip);
   void copyRows(SDL_Texture* texture, int x, int y, int width, int top, int bottom, bool blend);
   void clearRowsAround(int top, int bottom);
   void settleClear();
