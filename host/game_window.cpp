@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "engine/application.h"
 #include "engine/director.h"
@@ -12,12 +14,33 @@
 
 namespace host {
 
+namespace {
+void sayNoDisplay(const char* why) {
+  std::fprintf(stderr,
+               "atelier: no display to open a window on (%s); to play without one run\n"
+               "  atelier --headless --scenario FILE\n",
+               why);
+}
+
+// With no display SDL falls back to drivers that draw into memory: the game would play in a
+// window nobody sees until a signal ends it. Only asked for by name do they count.
+bool invisibleDriver() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0))
+    return false;
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  return !asked || !std::strstr(asked, driver);
+}
+}  // namespace
+
 bool GameWindow::open(int w, int h) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr,
-                 "atelier: no display to open a window on (%s); to play without one run\n"
-                 "  atelier --headless --scenario FILE\n",
-                 SDL_GetError());
+    sayNoDisplay(SDL_GetError());
+    return false;
+  }
+  if (invisibleDriver()) {
+    std::string why = std::string("only SDL's ") + SDL_GetCurrentVideoDriver() + " driver is there";
+    sayNoDisplay(why.c_str());
     return false;
   }
   window_ = SDL_CreateWindow("Atelier", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,

@@ -15,14 +15,34 @@ total=0
 pass() { total=$((total + 1)); echo "ok   $1"; }
 fail() { total=$((total + 1)); failures=$((failures + 1)); echo "FAIL $1"; }
 
-# No display at all: one line that points at the headless mode, and a failing exit code.
-out=$(env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$bin" --view "$view" 2>&1)
+# No display at all: one line that points at the headless mode, and exit 1, whether X11 is asked
+# for or SDL is left to choose (it would fall back to drawing into memory, a window nobody sees);
+# a scenario in the window is no different. SDL's offscreen driver asked for by name still runs.
+echo "wait 30" >"$work/wait.scn"
+no_display() {  # no_display NAME ENV... -- ARGS...
+  local name=$1 envs=()
+  shift
+  while [[ $1 != -- ]]; do envs+=("$1"); shift; done
+  shift
+  local out rc
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "${envs[@]}" SDL_AUDIODRIVER=dummy \
+    timeout 20 "$bin" --data "$work/nodisplay" "$@" 2>&1)
+  rc=$?
+  if [[ $rc -eq 1 && "$out" == *"no display"* && "$out" == *"--headless"* ]]; then
+    pass "no display: $name"
+  else
+    fail "no display: $name (exit $rc): $(tail -n 3 <<<"$out")"
+  fi
+}
+no_display "X11 asked for" SDL_VIDEODRIVER=x11 -- --view "$view"
+no_display "SDL left to choose" -- --view "$view"
+no_display "the game" --
+no_display "a scenario" -- --scenario "$work/wait.scn"
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+  timeout 3 "$bin" --data "$work/offscreen" --view "$view" 2>&1)
 rc=$?
-if [[ $rc -ne 0 && "$out" == *"no display"* && "$out" == *"--headless"* ]]; then
-  pass "no display"
-else
-  fail "no display (exit $rc): $out"
-fi
+[[ $rc -eq 124 && "$out" != *"no display"* ]] && pass "offscreen asked for by name runs" ||
+  fail "offscreen asked for by name runs (exit $rc): $(tail -n 3 <<<"$out")"
 
 # A display of our own.
 start_xvfb "$work/xvfb.log"
