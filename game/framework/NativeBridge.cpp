@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "engine/director.h"
 #include "engine/log.h"
@@ -90,6 +91,13 @@ void SendMessageWithParams(const std::string& name, const engine::Value* params)
 }
 
 void CPPNativeCallHandler(const char* text) {
+  std::string_view whole = text ? text : "";
+  if (whole.size() > kMaxPlatformMessageBytes) {
+    engine::log(
+        "platform: dropped a message of %zu bytes, more than the %zu a message may have: %s",
+        whole.size(), kMaxPlatformMessageBytes, engine::excerpt(whole).c_str());
+    return;
+  }
   json_error_t error;
   json_t* root = json_loads(text ? text : "", JSON_DECODE_ANY, &error);
   if (!root) {

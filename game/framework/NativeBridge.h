@@ -21,7 +21,10 @@ void SendMessageWithParams(const std::string& name, const engine::Value* params)
 std::string messageText(const std::string& name, const engine::Value* params);
 
 // The native entry's work: parses the text and dispatches it. A parse error prints one line
-// "error: on line N: TEXT" on standard error and drops the message.
+// "error: on line N: TEXT" on standard error and drops the message. A text longer than
+// kMaxPlatformMessageBytes is dropped unparsed with one log line: the platform side's messages
+// are a few hundred bytes, and parsing megabytes would hold a frame.
+constexpr size_t kMaxPlatformMessageBytes = 64 * 1024;
 void CPPNativeCallHandler(const char* text);
 
 // Acts on a received message; `name` may be null (ignored), `params` null or any JSON value.

@@ -7,6 +7,7 @@
 #include "engine/settings.h"
 #include "engine/url.h"
 #include "game/app/SettingsKeys.h"
+#include "game/app/StoredLinks.h"
 #include "game/framework/HitTest.h"
 #include "game/framework/NativeBridge.h"
 #include "game/promo/ParentalGate.h"
@@ -152,7 +153,7 @@ bool mainAd::buildExitPanel() {
 
 void mainAd::requestPromotion(const char* document,
                               void (mainAd::*onDone)(const engine::HttpResponse&)) {
-  std::string server = engine::Settings::shared().getString(keys::promotionServer, "");
+  std::string server = storedLinkText(keys::promotionServer, "");
   if (server.empty()) {
     // No server to ask: the outcome is that of a request that failed.
     (this->*onDone)(engine::HttpResponse{});

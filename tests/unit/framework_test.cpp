@@ -289,16 +289,38 @@ TEST_F(BridgeTest, MalformedJsonPrintsOneLineAndChangesNothing) {
   EXPECT_TRUE(observed("sent").empty());
 }
 
-TEST_F(BridgeTest, HugeAndDeepMessagesDoNotCrash) {
-  std::string deep(200000, '[');
+TEST_F(BridgeTest, DeepMessagesDoNotCrash) {
+  std::string deep(60000, '[');
   testing::internal::CaptureStderr();
   CPPNativeCallHandler(deep.c_str());
-  std::string huge =
-      R"({"calling_method_name":"returnFromBanner","calling_method_params":{"bundleid":")" +
-      std::string(5 << 20, '7') + "\"}}";
-  CPPNativeCallHandler(huge.c_str());
   testing::internal::GetCapturedStderr();
-  EXPECT_EQ(Settings::shared().describe(keys::adData), "2147483647");
+  EXPECT_TRUE(observed("setting").empty());
+}
+
+// A message up to the limit is parsed and acted on; one byte more is dropped before parsing,
+// with one short log line that names its length.
+TEST_F(BridgeTest, MessagesOverTheLimitAreDroppedUnparsed) {
+  const std::string head =
+      R"({"calling_method_name":"returnFromBanner","calling_method_params":{"bundleid":"72"})";
+  for (size_t length : {kMaxPlatformMessageBytes, kMaxPlatformMessageBytes + 1, size_t{8} << 20}) {
+    SCOPED_TRACE(length);
+    Settings::shared().setInt(keys::adData, -1);
+    logs.clear();
+    std::string message = head + std::string(length - head.size() - 1, ' ') + "}";
+    CPPNativeCallHandler(message.c_str());
+    bool kept = length <= kMaxPlatformMessageBytes;
+    EXPECT_EQ(Settings::shared().describe(keys::adData), kept ? "72" : "-1");
+    if (kept) {
+      for (const std::string& line : logs)
+        EXPECT_EQ(line.find("dropped"), std::string::npos) << line;
+    } else {
+      ASSERT_EQ(logs.size(), 1u);
+      EXPECT_NE(logs[0].find("dropped a message of " + std::to_string(length) + " bytes"),
+                std::string::npos)
+          << logs[0];
+      EXPECT_LT(logs[0].size(), 200u);
+    }
+  }
 }
 
 }  // namespace

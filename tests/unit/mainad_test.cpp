@@ -8,6 +8,7 @@
 
 #include "engine/http.h"
 #include "game/app/SettingsKeys.h"
+#include "game/app/StoredLinks.h"
 #include "game/promo/ParentalGate.h"
 #include "loopback_server.h"
 #include "menu_fixture.h"
@@ -251,6 +252,34 @@ TEST_F(PromotionTest, NoRequestWithoutACachedResponseOrAServer) {
     EXPECT_TRUE(observed("http").empty());
     tap("ad");
     EXPECT_TRUE(observed("url").empty());
+  }
+}
+
+// A publisher's name or a server address longer than any real one reads as absent: the default
+// link, no request, and one line saying so; at the limit they are used as they stand.
+TEST_F(PromotionTest, StoredLinksOverTheLimitReadAsAbsent) {
+  for (size_t over : {0, 1}) {
+    SCOPED_TRACE(over);
+    auto& settings = Settings::shared();
+    std::string name(kMaxStoredLinkBytes + over, 'o');
+    settings.setString(keys::publisherName, name);
+    std::string base = server.url("/good") + "/";
+    askForBothDocuments(base + std::string(kMaxStoredLinkBytes + over - base.size(), 'p'));
+    seen.clear();
+    logs.clear();
+    ASSERT_TRUE(enterMenu()->panel);
+    settle();
+    EXPECT_EQ(observed("http").empty(), over == 1);
+    tap("moregames");
+    std::string link = "market://search?q=pub:" + (over ? std::string("Atelier%20Games") : name);
+    EXPECT_EQ(observed("url"), std::vector<std::string>{link});
+    size_t said = 0;
+    for (const std::string& line : logs) {
+      if (line.find("more than the 2048 a link may take") == std::string::npos) continue;
+      ++said;
+      EXPECT_LT(line.size(), 200u) << line;
+    }
+    EXPECT_EQ(said, over ? 3u : 0u);  // the server for each of two documents, the name at the tap
   }
 }
 

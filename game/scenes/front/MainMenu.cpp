@@ -8,6 +8,7 @@
 #include "engine/texture.h"
 #include "engine/url.h"
 #include "game/app/SettingsKeys.h"
+#include "game/app/StoredLinks.h"
 #include "game/framework/HitTest.h"
 #include "game/framework/NativeBridge.h"
 #include "game/promo/ParentalGate.h"
@@ -213,8 +214,7 @@ void MainMenu::goToTheHub() {
 }
 
 void MainMenu::openPublisherPage() {
-  std::string publisher =
-      engine::Settings::shared().getString(keys::publisherName, keys::kDefaultPublisherName);
+  std::string publisher = storedLinkText(keys::publisherName, keys::kDefaultPublisherName);
   engine::openURL("market://search?q=pub:" + engine::percentEncode(publisher));
 }
 
