@@ -124,10 +124,24 @@ RunResult Runner::run() {
 }
 
 bool Runner::play(const Command& c) {
+  if (broken_) return false;
   bool ok = step(c);
   // Frames that other commands ran count as waited: the next wait starts from there.
   if (c.verb != Verb::Wait) target_ = std::max(target_, clock_);
-  return ok;
+  return outputsWhole() && ok;
+}
+
+bool Runner::outputsWhole() {
+  if (broken_) return false;  // said where it happened, inside a monkey's gesture say
+  std::string events = setup_.events ? setup_.events->file().error() : "";
+  std::string replay = setup_.replay ? setup_.replay->error() : "";
+  if (events.empty() && replay.empty()) return true;
+  // Said even while quiet: the run ends here, whatever the caller would have tried next.
+  message_ = "atelier: " + (events.empty() ? "--monkey-log: " + replay : "--events: " + events);
+  std::fprintf(stderr, "%s\n", message_.c_str());
+  result_ = kScenarioError;
+  broken_ = true;
+  return false;
 }
 
 bool Runner::isClosed() const {
@@ -162,8 +176,7 @@ void Runner::record(const Command& resolved) {
   // A shot draws; the replay draws without writing a file.
   Command line = resolved;
   if (line.verb == Verb::Shot) line.verb = Verb::Draw;
-  std::fprintf(setup_.replay, "%s\n", scenario::format(line).c_str());
-  std::fflush(setup_.replay);
+  setup_.replay->line(scenario::format(line));
 }
 
 bool Runner::restart(const Command& c) {
@@ -180,6 +193,7 @@ void Runner::waitSeconds(double s) {
 }
 
 bool Runner::fail(const Command& c, const std::string& expected, const std::string& got) {
+  if (broken_) return false;  // what broke was said, and what follows is its consequence
   message_ =
       script_.file + ":" + std::to_string(c.line) + ": expected " + expected + ", got " + got;
   std::fprintf(stderr, "%s\n", message_.c_str());
@@ -188,6 +202,7 @@ bool Runner::fail(const Command& c, const std::string& expected, const std::stri
 }
 
 bool Runner::error(const Command& c, const std::string& what) {
+  if (broken_) return false;
   message_ = script_.file + ":" + std::to_string(c.line) + ": " + what;
   if (!quiet_) std::fprintf(stderr, "%s\n", message_.c_str());
   result_ = kScenarioError;
@@ -491,7 +506,7 @@ bool Runner::replay(size_t from, size_t to) {
     if (!checksOnly(script_.commands[i].verb)) ok = play(script_.commands[i]);
   }
   quiet_ = false;
-  if (!ok) {
+  if (!ok && !broken_) {
     result_ = kPassed;
     message_.clear();
   }
