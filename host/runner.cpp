@@ -13,6 +13,7 @@
 #include "engine/settings.h"
 #include "game/scenes/levels/Levels.h"
 #include "host/monkey.h"
+#include "host/printable.h"
 #include "host/soak_report.h"
 
 namespace host {
@@ -76,6 +77,11 @@ bool shows(const engine::Node* n) {
   Vec2 at = n->worldBoundingBox().center();
   return at.x >= 0 && at.x <= scenario::kDesignWidth && at.y >= 0 &&
          at.y <= scenario::kDesignHeight;
+}
+
+// A node path as messages show it: a word of the scenario, so its unseen bytes written out.
+std::string shown(const scenario::Target& t) {
+  return printable(t.text(), kEchoPathBytes);
 }
 
 std::string runningScreen() {
@@ -225,10 +231,10 @@ bool Runner::point(const Command& c, const scenario::Target& t, Vec2& out) {
     return true;
   }
   engine::Node* n = node(c, t);
-  if (!n) return error(c, "no node " + t.text() + " in the running scene");
+  if (!n) return error(c, "no node " + shown(t) + " in the running scene");
   out = n->worldBoundingBox().center();
   if (out.x < 0 || out.x > 640 || out.y < 0 || out.y > 960) {
-    return error(c, t.text() + " is outside the design area, at " + describePoint(out));
+    return error(c, shown(t) + " is outside the design area, at " + describePoint(out));
   }
   return true;
 }
@@ -547,7 +553,7 @@ bool Runner::expectState(const Command& c) {
     return got == want || fail(c, "setting " + c.key + " = " + want, got);
   }
   engine::Node* n = node(c, c.a);
-  if (!n) return error(c, "no node " + c.a.text() + " in the running scene");
+  if (!n) return error(c, "no node " + shown(c.a) + " in the running scene");
   if (c.verb == Verb::ExpectOpacity) {
     return n->opacity() == c.count ||
            fail(c, "opacity " + std::to_string(c.count) + " of " + c.a.text(),

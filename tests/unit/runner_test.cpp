@@ -143,6 +143,7 @@ TEST_F(RunnerTest, TouchesThatAPlayerCannotMakeAreScenarioErrors) {
   } cases[] = {
       {"wait 0.1\ntap panel/away\n", "t.scn:2: panel/away is outside the design area"},
       {"tap nowhere\n", "t.scn:1: no node nowhere in the running scene"},
+      {"tap no\x7fwhere\n", "t.scn:1: no node no\\x7fwhere in the running scene"},
       {"release 3\n", "t.scn:1: finger 3 is not down"},
   };
   for (auto& c : cases) {
