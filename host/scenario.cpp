@@ -46,7 +46,7 @@ std::string tooLarge(const std::string& fileName) {
 
 // A byte no scenario line may hold: a NUL (which would cut the text short where the engine
 // takes it as a C string) or a byte-order mark past the file's start, which an editor adds
-// unseen. Shown from the start of the word it is in, so the message points at it.
+// unseen. The message shows the word it is in and its column.
 bool strayByte(std::string_view line, std::string& error) {
   size_t at = std::min(line.find('\0'), line.find(kByteOrderMark));
   if (at == std::string_view::npos) return false;

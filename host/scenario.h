@@ -26,7 +26,7 @@
 //   moveto P [steps] [finger]     steps: integer 1..100000 (one frame each), default 10
 //   rub P N [finger]              N moves, integer 1..100000
 //   release [finger]  cancel [finger]
-//   drag A B [steps]
+//   drag A B [steps]              steps as moveto's
 //   back  background  foreground
 //   platform JSON                 raw, not checked: broken JSON is allowed on purpose
 //   set KEY bool|int|string VALUE bool: true/false; int: integer -2147483648..2147483647;
@@ -36,10 +36,9 @@
 //   restart                       the game is closed and launched again on the same data folder
 //   route [PATH]                  a way back for the monkey: without PATH, the lines from here to
 //                                 the monkey line; with PATH, a tap on that node where it shows
-//   monkey N [PATH]               N random gestures (1..100000000) on the running screen; with
-//   PATH,
-//                                 on that screen while the node at PATH shows (visible, its
-//                                 centre in the design area)
+//   monkey N [PATH]               N random gestures (1..100000000) on the running screen;
+//                                 with PATH, on that screen while the node at PATH shows
+//                                 (visible, its centre in the design area)
 //   expect scene NAME
 //   expect|refute sent|effect|music|played|url TEXT
 //   expect|refute capture [FILE]
