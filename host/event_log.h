@@ -1,11 +1,11 @@
 #pragma once
 // Keeps every observation of a run, in order, and writes each as one JSON line when asked to,
 // flushed at once so that a killed process leaves every line it recorded.
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "engine/observer.h"
+#include "host/line_file.h"
 
 namespace host {
 
@@ -17,9 +17,11 @@ struct LoggedEvent {
 
 class EventLog {
  public:
-  ~EventLog();
   // Starts writing to this file (truncated); false if it cannot be opened.
-  bool writeTo(const std::string& path);
+  bool writeTo(const std::string& path) { return file_.open(path); }
+  // The file being written, whose error() says once a line could not be written, after which
+  // nothing more is.
+  LineFile& file() { return file_; }
   // Whether observations are also kept for events() (the default). A scenario's runner reads
   // them back; a game played by hand never does, and keeping them would grow without end.
   void keepInMemory(bool on) { keep_ = on; }
@@ -30,7 +32,7 @@ class EventLog {
 
  private:
   std::vector<LoggedEvent> events_;
-  FILE* file_ = nullptr;
+  LineFile file_;
   bool keep_ = true;
 };
 

@@ -15,6 +15,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "atelier: %s\n%s", error.c_str(), host::usage());
     return 2;
   }
+  if (options->help) {
+    std::fputs(host::usage(), stdout);
+    return 0;
+  }
   if (options->checkContent) return host::runContentCheck(options->assets);
   if (options->headless) return host::runHeadless(*options);
 #ifdef ATELIER_NO_WINDOW

@@ -13,6 +13,7 @@
 #include "engine/settings.h"
 #include "game/scenes/levels/Levels.h"
 #include "host/monkey.h"
+#include "host/printable.h"
 #include "host/soak_report.h"
 
 namespace host {
@@ -78,6 +79,11 @@ bool shows(const engine::Node* n) {
          at.y <= scenario::kDesignHeight;
 }
 
+// A node path as messages show it: a word of the scenario, so its unseen bytes written out.
+std::string shown(const scenario::Target& t) {
+  return printable(t.text(), kEchoPathBytes);
+}
+
 std::string runningScreen() {
   engine::Scene* s = Director::instance().runningScene();
   return s ? s->screenName() : "no scene";
@@ -124,10 +130,24 @@ RunResult Runner::run() {
 }
 
 bool Runner::play(const Command& c) {
+  if (broken_) return false;
   bool ok = step(c);
   // Frames that other commands ran count as waited: the next wait starts from there.
   if (c.verb != Verb::Wait) target_ = std::max(target_, clock_);
-  return ok;
+  return outputsWhole() && ok;
+}
+
+bool Runner::outputsWhole() {
+  if (broken_) return false;  // said where it happened, inside a monkey's gesture say
+  std::string events = setup_.events ? setup_.events->file().error() : "";
+  std::string replay = setup_.replay ? setup_.replay->error() : "";
+  if (events.empty() && replay.empty()) return true;
+  // Said even while quiet: the run ends here, whatever the caller would have tried next.
+  message_ = "atelier: " + (events.empty() ? "--monkey-log: " + replay : "--events: " + events);
+  std::fprintf(stderr, "%s\n", message_.c_str());
+  result_ = kScenarioError;
+  broken_ = true;
+  return false;
 }
 
 bool Runner::isClosed() const {
@@ -162,8 +182,7 @@ void Runner::record(const Command& resolved) {
   // A shot draws; the replay draws without writing a file.
   Command line = resolved;
   if (line.verb == Verb::Shot) line.verb = Verb::Draw;
-  std::fprintf(setup_.replay, "%s\n", scenario::format(line).c_str());
-  std::fflush(setup_.replay);
+  setup_.replay->line(scenario::format(line));
 }
 
 bool Runner::restart(const Command& c) {
@@ -180,6 +199,7 @@ void Runner::waitSeconds(double s) {
 }
 
 bool Runner::fail(const Command& c, const std::string& expected, const std::string& got) {
+  if (broken_) return false;  // what broke was said, and what follows is its consequence
   message_ =
       script_.file + ":" + std::to_string(c.line) + ": expected " + expected + ", got " + got;
   std::fprintf(stderr, "%s\n", message_.c_str());
@@ -188,6 +208,7 @@ bool Runner::fail(const Command& c, const std::string& expected, const std::stri
 }
 
 bool Runner::error(const Command& c, const std::string& what) {
+  if (broken_) return false;
   message_ = script_.file + ":" + std::to_string(c.line) + ": " + what;
   if (!quiet_) std::fprintf(stderr, "%s\n", message_.c_str());
   result_ = kScenarioError;
@@ -210,10 +231,10 @@ bool Runner::point(const Command& c, const scenario::Target& t, Vec2& out) {
     return true;
   }
   engine::Node* n = node(c, t);
-  if (!n) return error(c, "no node " + t.text() + " in the running scene");
+  if (!n) return error(c, "no node " + shown(t) + " in the running scene");
   out = n->worldBoundingBox().center();
   if (out.x < 0 || out.x > 640 || out.y < 0 || out.y > 960) {
-    return error(c, t.text() + " is outside the design area, at " + describePoint(out));
+    return error(c, shown(t) + " is outside the design area, at " + describePoint(out));
   }
   return true;
 }
@@ -491,7 +512,7 @@ bool Runner::replay(size_t from, size_t to) {
     if (!checksOnly(script_.commands[i].verb)) ok = play(script_.commands[i]);
   }
   quiet_ = false;
-  if (!ok) {
+  if (!ok && !broken_) {
     result_ = kPassed;
     message_.clear();
   }
@@ -532,7 +553,7 @@ bool Runner::expectState(const Command& c) {
     return got == want || fail(c, "setting " + c.key + " = " + want, got);
   }
   engine::Node* n = node(c, c.a);
-  if (!n) return error(c, "no node " + c.a.text() + " in the running scene");
+  if (!n) return error(c, "no node " + shown(c.a) + " in the running scene");
   if (c.verb == Verb::ExpectOpacity) {
     return n->opacity() == c.count ||
            fail(c, "opacity " + std::to_string(c.count) + " of " + c.a.text(),

@@ -16,7 +16,6 @@
 // frames and frame times per screen, how often the game was brought back, and the deepest step
 // of each level.
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -25,6 +24,7 @@
 
 #include "engine/geometry.h"
 #include "host/event_log.h"
+#include "host/line_file.h"
 #include "host/scenario.h"
 
 namespace engine {
@@ -49,7 +49,9 @@ struct RunnerSetup {
   std::function<bool()> restart;
   // Receives every command played, its targets resolved to points, one line each and flushed as
   // it goes: a scenario that replays the run even when the process dies in the middle of it.
-  std::FILE* replay = nullptr;
+  // A write to it or to the event log that fails ends the run as a scenario error: a record with
+  // a hole in it would pass for the whole run.
+  LineFile* replay = nullptr;
   uint64_t seed = 1;  // the monkey's
 };
 
@@ -91,6 +93,7 @@ class Runner {
   bool replay(size_t from, size_t to);
   bool tapWayBack(const scenario::Command& c, const std::string& screen);
   void settle(const std::string& from);
+  bool outputsWhole();
   bool fail(const scenario::Command& c, const std::string& expected, const std::string& got);
   bool error(const scenario::Command& c, const std::string& what);
 
@@ -101,8 +104,9 @@ class Runner {
   double clock_ = 0, target_ = 0;
   RunResult result_ = kPassed;
   std::string message_;
-  size_t index_ = 0;    // of the script's command being played
-  bool quiet_ = false;  // errors are only kept, not printed
+  size_t index_ = 0;     // of the script's command being played
+  bool quiet_ = false;   // errors are only kept, not printed
+  bool broken_ = false;  // a write to the event log or the replay failed: nothing more is played
   bool routed_ = false;
   size_t route_ = 0;  // the last plain `route` line played, and the screen it found running
   std::string routeScreen_;

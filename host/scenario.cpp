@@ -1,12 +1,18 @@
 #include "host/scenario.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <locale>
 #include <sstream>
 #include <string_view>
+
+#include <sys/stat.h>
+
+#include "host/printable.h"
 
 namespace scenario {
 namespace {
@@ -19,8 +25,37 @@ bool isDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-std::string quoted(std::string_view s) {
-  return "'" + std::string(s) + "'";
+using host::printable;
+using host::quoted;
+
+constexpr char kByteOrderMark[] = "\xef\xbb\xbf";
+
+std::string range(long long low, long long high) {
+  return std::to_string(low) + ".." + std::to_string(high);
+}
+
+// "FILE:LINE: ", the name shown as printable() shows it.
+std::string where(const std::string& fileName, int line) {
+  return printable(fileName, host::kEchoPathBytes) + ":" + std::to_string(line) + ": ";
+}
+
+std::string tooLarge(const std::string& fileName) {
+  return printable(fileName, host::kEchoPathBytes) + ": larger than a scenario may be, " +
+         std::to_string(kMaxFileBytes >> 20) + " MiB (" + std::to_string(kMaxFileBytes) + " bytes)";
+}
+
+// A byte no scenario line may hold: a NUL (which would cut the text short where the engine
+// takes it as a C string) or a byte-order mark past the file's start, which an editor adds
+// unseen. The message shows the word it is in and its column.
+bool strayByte(std::string_view line, std::string& error) {
+  size_t at = std::min(line.find('\0'), line.find(kByteOrderMark));
+  if (at == std::string_view::npos) return false;
+  size_t start = line.find_last_of(" \t", at);
+  start = start == std::string_view::npos ? 0 : start + 1;
+  std::string_view word = line.substr(start, line.find_first_of(" \t", at) - start);
+  error = std::string(line[at] == '\0' ? "a NUL byte" : "a byte-order mark (U+FEFF)") +
+          " at column " + std::to_string(at + 1) + ": " + quoted(word);
+  return true;
 }
 
 // Decimal with optional sign and fraction. Stricter than from_chars on purpose: "1e3", "inf"
@@ -50,6 +85,21 @@ bool readInt(std::string_view s, int& value) {
   if (body.empty() || body[0] == '+') return false;
   auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value);
   return ec == std::errc() && end == body.data() + body.size();
+}
+
+// The shortest plain decimals that read back as the same number (no exponent, which the parser
+// refuses): the fewest fraction digits that round-trip through readNumber.
+template <class T>
+std::string decimal(T value) {
+  char buf[400];
+  for (int digits = 0; digits <= 40; ++digits) {
+    int n = std::snprintf(buf, sizeof buf, "%.*f", digits, static_cast<double>(value));
+    if (n <= 0 || n >= static_cast<int>(sizeof buf)) return "0";
+    double back = 0;
+    if (readNumber(buf, back) && static_cast<T>(back) == value) break;
+  }
+  std::string text(buf);
+  return text == "-0" ? "0" : text;
 }
 
 // Walks one line. token() stops at a comment; rest() takes everything left, comment or not.
@@ -97,15 +147,35 @@ class LineParser {
 
   // False with an empty error when the line holds nothing but blanks or a comment.
   bool parse() {
-    std::string_view word = in_.token();
+    bool ok = verb();
+    // A word too long is the error even where the line went on to read as whole without it.
+    return ok && error_.empty();
+  }
+
+  const std::string& error() const { return error_; }
+
+ private:
+  // The next word. One over the length limit is an error, and reads as the end of the line so
+  // that whatever the caller says of that is not the message.
+  std::string_view token() {
+    std::string_view t = in_.token();
+    if (t.size() <= kMaxWordBytes) return t;
+    fail("a word over " + std::to_string(kMaxWordBytes) + " bytes: " + quoted(t));
+    return {};
+  }
+
+  bool verb() {
+    std::string_view word = token();
     if (word.empty()) return false;
     name_ = std::string(word);
     if (word == "wait") {
       cmd_.verb = Verb::Wait;
-      std::string_view t = in_.token();
+      std::string_view t = token();
       if (t.empty()) return fail("missing seconds");
-      if (!readNumber(t, cmd_.seconds)) return fail("bad number " + quoted(t));
-      if (cmd_.seconds < 0) return fail("seconds must be >= 0, got " + quoted(t));
+      if (!readNumber(t, cmd_.seconds) || cmd_.seconds < 0 || cmd_.seconds > kMaxWaitSeconds) {
+        return fail("bad seconds " + quoted(t) + ", want a decimal number " +
+                    range(0, static_cast<long long>(kMaxWaitSeconds)));
+      }
       return end();
     }
     if (word == "tap") {
@@ -123,9 +193,9 @@ class LineParser {
     if (word == "rub") {
       cmd_.verb = Verb::Rub;
       if (!target(cmd_.a)) return false;
-      std::string_view t = in_.token();
+      std::string_view t = token();
       if (t.empty()) return fail("missing number of moves");
-      if (!positive(t, "number of moves", cmd_.count)) return false;
+      if (!integer(t, "number of moves", 1, kMaxSteps, cmd_.count)) return false;
       return optionalFinger() && end();
     }
     if (word == "release" || word == "cancel") {
@@ -165,16 +235,14 @@ class LineParser {
     return fail("unknown command " + quoted(word));
   }
 
-  const std::string& error() const { return error_; }
-
- private:
+  // The first failure of a line is its message.
   bool fail(const std::string& message) {
-    error_ = name_.empty() ? message : name_ + ": " + message;
+    if (error_.empty()) error_ = name_.empty() ? message : name_ + ": " + message;
     return false;
   }
 
   bool end() {
-    std::string_view t = in_.token();
+    std::string_view t = token();
     return t.empty() || fail("unexpected argument " + quoted(t));
   }
 
@@ -185,14 +253,15 @@ class LineParser {
 
   bool target(Target& out) {
     size_t mark = in_.mark();
-    std::string_view first = in_.token();
+    std::string_view first = token();
     if (first.empty()) return fail("missing target");
-    std::string_view second = in_.token();
+    std::string_view second = token();
     double x, y;
     if (readNumber(first, x) && readNumber(second, y)) {
-      if (x < 0 || x > kDesignWidth || y < 0 || y > kDesignHeight)
-        return fail("point outside the design area: " + std::string(first) + " " +
-                    std::string(second));
+      if (x < 0 || x > kDesignWidth || y < 0 || y > kDesignHeight) {
+        return fail("point outside the design area: " + printable(first) + " " + printable(second) +
+                    ", want x 0.." + decimal(kDesignWidth) + " and y 0.." + decimal(kDesignHeight));
+      }
       out.point = {static_cast<float>(x), static_cast<float>(y)};
       return true;
     }
@@ -209,31 +278,28 @@ class LineParser {
     }
   }
 
-  bool positive(std::string_view t, const char* what, int& out) {
-    if (!readInt(t, out) || out <= 0)
-      return fail(std::string("bad ") + what + " " + quoted(t) + ", want an integer > 0");
-    return true;
+  bool integer(std::string_view t, const char* what, int low, int high, int& out) {
+    if (readInt(t, out) && out >= low && out <= high) return true;
+    return fail(std::string("bad ") + what + " " + quoted(t) + ", want an integer " +
+                range(low, high));
   }
 
   bool optionalSteps() {
     cmd_.count = 10;
-    std::string_view t = in_.token();
-    return t.empty() || positive(t, "step count", cmd_.count);
+    std::string_view t = token();
+    return t.empty() || integer(t, "step count", 1, kMaxSteps, cmd_.count);
   }
 
   bool optionalFinger() {
-    std::string_view t = in_.token();
-    if (t.empty()) return true;
-    if (!readInt(t, cmd_.finger) || cmd_.finger < 0)
-      return fail("bad finger id " + quoted(t) + ", want an integer >= 0");
-    return true;
+    std::string_view t = token();
+    return t.empty() || integer(t, "finger id", 0, kMaxFinger, cmd_.finger);
   }
 
   bool monkey() {
     cmd_.verb = Verb::Monkey;
-    std::string_view t = in_.token();
+    std::string_view t = token();
     if (t.empty()) return fail("missing number of gestures");
-    return positive(t, "number of gestures", cmd_.count) && optionalPath() && end();
+    return integer(t, "number of gestures", 1, kMaxGestures, cmd_.count) && optionalPath() && end();
   }
 
   // A node path that may follow, never a point.
@@ -247,10 +313,10 @@ class LineParser {
 
   bool set() {
     cmd_.verb = Verb::Set;
-    std::string_view key = in_.token();
+    std::string_view key = token();
     if (key.empty()) return fail("missing key");
     cmd_.key = std::string(key);
-    std::string_view type = in_.token();
+    std::string_view type = token();
     if (type.empty()) return fail("missing type");
     if (type == "string") {
       cmd_.type = Type::String;
@@ -259,7 +325,7 @@ class LineParser {
     }
     if (type != "bool" && type != "int")
       return fail("bad type " + quoted(type) + ", want bool, int or string");
-    std::string_view value = in_.token();
+    std::string_view value = token();
     if (value.empty()) return fail("missing value");
     cmd_.text = std::string(value);
     if (type == "bool") {
@@ -269,13 +335,15 @@ class LineParser {
       cmd_.flag = value == "true";
     } else {
       cmd_.type = Type::Int;
-      if (!readInt(value, cmd_.count)) return fail("bad integer " + quoted(value));
+      constexpr int kLeast = std::numeric_limits<int>::min(),
+                    kMost = std::numeric_limits<int>::max();
+      if (!integer(value, "integer", kLeast, kMost, cmd_.count)) return false;
     }
     return end();
   }
 
   bool expectation(bool expect) {
-    std::string_view kind = in_.token();
+    std::string_view kind = token();
     if (kind.empty()) return fail("missing what to check");
     name_ += " " + std::string(kind);
     cmd_.verb = expect ? Verb::ExpectEvent : Verb::RefuteEvent;
@@ -296,9 +364,9 @@ class LineParser {
     }
     if (kind == "exit") {
       cmd_.event = Event::Exit;
-      std::string_view t = in_.token();
+      std::string_view t = token();
       if (t.empty()) return fail("missing exit code");
-      if (!readInt(t, cmd_.count)) return fail("bad integer " + quoted(t));
+      if (!integer(t, "exit code", 0, kMaxExitCode, cmd_.count)) return false;
       return end();
     }
     // The rest are states, which only make sense to expect.
@@ -314,14 +382,14 @@ class LineParser {
     }
     if (kind == "scene") {
       cmd_.verb = Verb::ExpectScene;
-      std::string_view scene = in_.token();
+      std::string_view scene = token();
       if (scene.empty()) return fail("missing scene name");
       cmd_.text = std::string(scene);
       return end();
     }
     if (kind == "setting") {
       cmd_.verb = Verb::ExpectSetting;
-      std::string_view key = in_.token();
+      std::string_view key = token();
       if (key.empty()) return fail("missing key");
       cmd_.key = std::string(key);
       cmd_.text = std::string(in_.rest());
@@ -334,10 +402,9 @@ class LineParser {
     if (kind == "opacity") {
       cmd_.verb = Verb::ExpectOpacity;
       if (!target(cmd_.a)) return false;
-      std::string_view t = in_.token();
+      std::string_view t = token();
       if (t.empty()) return fail("missing opacity");
-      if (!readInt(t, cmd_.count) || cmd_.count < 0 || cmd_.count > 255)
-        return fail("bad opacity " + quoted(t) + ", want an integer 0-255");
+      if (!integer(t, "opacity", 0, 255, cmd_.count)) return false;
       return end();
     }
     cmd_.verb = kind == "visible" ? Verb::ExpectVisible : Verb::ExpectHidden;
@@ -349,21 +416,6 @@ class LineParser {
   std::string name_;
   std::string error_;
 };
-
-// The shortest plain decimals that read back as the same number (no exponent, which the parser
-// refuses): the fewest fraction digits that round-trip through readNumber.
-template <class T>
-std::string decimal(T value) {
-  char buf[400];
-  for (int digits = 0; digits <= 40; ++digits) {
-    int n = std::snprintf(buf, sizeof buf, "%.*f", digits, static_cast<double>(value));
-    if (n <= 0 || n >= static_cast<int>(sizeof buf)) return "0";
-    double back = 0;
-    if (readNumber(buf, back) && static_cast<T>(back) == value) break;
-  }
-  std::string text(buf);
-  return text == "-0" ? "0" : text;
-}
 
 }  // namespace
 
@@ -530,21 +582,36 @@ std::string format(const Command& c) {
 
 bool parse(const std::string& fileName, const std::string& text, Scenario& out,
            std::string& error) {
+  if (text.size() > kMaxFileBytes) {
+    error = tooLarge(fileName);
+    return false;
+  }
   Scenario result;
   result.file = fileName;
   std::string_view rest = text;
+  // Editors put a byte-order mark before the first line; anywhere else it is a stray byte.
+  if (rest.substr(0, 3) == kByteOrderMark) rest.remove_prefix(3);
   for (int lineNo = 1; !rest.empty(); ++lineNo) {
     size_t newline = rest.find('\n');
     std::string_view line = rest.substr(0, newline);
     rest = newline == std::string_view::npos ? std::string_view() : rest.substr(newline + 1);
 
+    if (line.size() > kMaxLineBytes) {
+      error = where(fileName, lineNo) + "a line over " + std::to_string(kMaxLineBytes) +
+              " bytes (" + std::to_string(line.size()) + ")";
+      return false;
+    }
+    if (strayByte(line, error)) {
+      error = where(fileName, lineNo) + error;
+      return false;
+    }
     Command cmd;
     cmd.line = lineNo;
     LineParser parser(line, cmd);
     if (parser.parse()) {
       result.commands.push_back(std::move(cmd));
     } else if (!parser.error().empty()) {
-      error = fileName + ":" + std::to_string(lineNo) + ": " + parser.error();
+      error = where(fileName, lineNo) + parser.error();
       return false;
     }
   }
@@ -553,22 +620,35 @@ bool parse(const std::string& fileName, const std::string& text, Scenario& out,
 }
 
 bool load(const std::string& path, Scenario& out, std::string& error) {
+  std::string shown = printable(path, host::kEchoPathBytes);
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) {
-    error = path + ": cannot read: " + std::strerror(errno);
+    error = shown + ": cannot read: " + std::strerror(errno);
     return false;
   }
+  // A file that says it is too large is refused unread. A device or a pipe says nothing of its
+  // size (/dev/zero has none): it is read up to one byte past the limit, and never further.
   std::string text;
-  char buf[4096];
+  struct stat st {};
+  if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode)) {
+    if (static_cast<unsigned long long>(st.st_size) > kMaxFileBytes) {
+      std::fclose(f);
+      error = tooLarge(path);
+      return false;
+    }
+    text.reserve(static_cast<size_t>(st.st_size) + 1);
+  }
+  char buf[65536];
   size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+  while (text.size() <= kMaxFileBytes &&
+         (n = std::fread(buf, 1, std::min(sizeof buf, kMaxFileBytes + 1 - text.size()), f)) > 0)
     text.append(buf, n);
   // Opening a directory succeeds; the read is what fails.
   bool failed = std::ferror(f);
   int readErrno = errno;
   std::fclose(f);
   if (failed) {
-    error = path + ": cannot read: " + std::strerror(readErrno);
+    error = shown + ": cannot read: " + std::strerror(readErrno);
     return false;
   }
   return parse(path, text, out, error);

@@ -2,40 +2,50 @@
 // Parser for the .scn scripts the headless runner plays. It turns text into a flat list of
 // commands and knows nothing of the engine beyond Vec2; running them is the executor's job.
 //
-// One command a line; tokens are separated by spaces or tabs. A '#' that is the first non-blank
-// character of a line, or that follows whitespace, starts a comment - except inside a value that
-// runs to the end of the line (file, URL, JSON, event name, string setting), which keeps every
-// character up to the end of the line, trimmed. So such lines cannot carry a trailing comment.
+// One command a line; tokens (words) are separated by spaces or tabs. A '#' that is the first
+// non-blank character of a line, or that follows whitespace, starts a comment - except inside a
+// value that runs to the end of the line (file, URL, JSON, event name, string setting), which keeps
+// every character up to the end of the line, trimmed. So such lines cannot carry a trailing
+// comment.
 //
 // A touch target is either a node path `name/child/...` or two numbers `X Y` in design points.
 // If the next two tokens both read as numbers it is a point, otherwise the next token is a path.
 // A node named like a number therefore has to be written with its parent (`grid/3`): `press 3 1`
-// is the point (3, 1). Numbers are decimal with an optional sign and fraction; no exponents.
+// is the point (3, 1). Numbers are decimal with an optional sign and fraction; no exponents,
+// and so no NaN or infinity. Every number has a range, below; one outside it is an error.
 //
-//   wait S                        S seconds >= 0
-//   tap P
-//   press P [finger]              finger: integer >= 0, default 0
-//   moveto P [steps] [finger]     steps: integer > 0, default 10
-//   rub P N [finger]              N moves, integer > 0
+// Limits, each an error past it: a file of at most 16 MiB, a line of at most 128 KiB (so that a
+// platform message can be sent a little over the 64 KiB the engine takes, to see it refused),
+// a word of at most 4096 bytes. A byte-order mark before the first line is skipped (editors
+// write one); anywhere else it is an error, and so is a NUL byte. Messages show at most the
+// first 40 bytes of a word, with unseen bytes written as \xNN (host/printable.h).
+//
+//   wait S                        S seconds, 0..3600
+//   tap P                         a point: X 0..640, Y 0..960
+//   press P [finger]              finger: integer 0..9, default 0
+//   moveto P [steps] [finger]     steps: integer 1..100000 (one frame each), default 10
+//   rub P N [finger]              N moves, integer 1..100000
 //   release [finger]  cancel [finger]
-//   drag A B [steps]
+//   drag A B [steps]              steps as moveto's
 //   back  background  foreground
 //   platform JSON                 raw, not checked: broken JSON is allowed on purpose
-//   set KEY bool|int|string VALUE bool: true/false; int: integer; string: rest of line, may be ""
+//   set KEY bool|int|string VALUE bool: true/false; int: integer -2147483648..2147483647;
+//                                 string: rest of line, may be ""
 //   shot FILE
 //   draw                          draws the frame as a shot does, writing nothing
 //   restart                       the game is closed and launched again on the same data folder
 //   route [PATH]                  a way back for the monkey: without PATH, the lines from here to
 //                                 the monkey line; with PATH, a tap on that node where it shows
-//   monkey N [PATH]               N random gestures (integer > 0) on the running screen; with PATH,
-//                                 on that screen while the node at PATH shows (visible, its
-//                                 centre in the design area)
+//   monkey N [PATH]               N random gestures (1..100000000) on the running screen;
+//                                 with PATH, on that screen while the node at PATH shows
+//                                 (visible, its centre in the design area)
 //   expect scene NAME
 //   expect|refute sent|effect|music|played|url TEXT
 //   expect|refute capture [FILE]
-//   expect|refute exit CODE
+//   expect|refute exit CODE       CODE: 0..255
 //   expect setting KEY [VALUE]    rest of line; empty means "", the word `absent` means unset
 //   expect visible P  expect hidden P  expect opacity P N (N in 0..255)
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -46,6 +56,16 @@ namespace scenario {
 // The design area every point must lie in, edges included.
 constexpr float kDesignWidth = 640;
 constexpr float kDesignHeight = 960;
+
+// The limits above.
+constexpr size_t kMaxFileBytes = size_t{16} << 20;
+constexpr size_t kMaxLineBytes = size_t{128} << 10;
+constexpr size_t kMaxWordBytes = 4096;
+constexpr double kMaxWaitSeconds = 3600;
+constexpr int kMaxFinger = 9;
+constexpr int kMaxSteps = 100000;  // moveto's and drag's steps, rub's moves
+constexpr int kMaxGestures = 100000000;
+constexpr int kMaxExitCode = 255;
 
 struct Target {
   std::vector<std::string> path{};  // node names from the scene down; empty for a point
@@ -142,7 +162,8 @@ bool parse(const std::string& fileName, const std::string& text, Scenario& out, 
 std::string format(const Command& c);
 
 // Reads `path` and parses it under that name. An unreadable file gives
-// "PATH: cannot read: reason".
+// "PATH: cannot read: reason"; one over kMaxFileBytes is refused having read at most one byte
+// more than that.
 bool load(const std::string& path, Scenario& out, std::string& error);
 
 }  // namespace scenario

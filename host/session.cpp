@@ -15,6 +15,7 @@
 #include "engine/texture.h"
 #include "game/app/AppDelegate.h"
 #include "game/framework/NativeBridge.h"
+#include "host/printable.h"
 #include "host/viewer.h"
 
 namespace host {
@@ -37,7 +38,14 @@ Session::Session(const Options& o, bool silent, int bannerHeight) : options_(o),
   engine::Audio::instance().open(silent);
   events_.keepInMemory(!o.scenario.empty());  // only a scenario's runner reads them back
   if (!o.events.empty() && !events_.writeTo(o.events)) {
-    std::fprintf(stderr, "atelier: cannot write events to %s\n", o.events.c_str());
+    std::fprintf(stderr, "atelier: --events: %s\n", events_.file().error().c_str());
+    ok_ = false;
+  }
+  // Shot files go into --shots, which is made as the data folder is, parents and all.
+  std::error_code ec;
+  if (!o.shots.empty() && !std::filesystem::create_directories(o.shots, ec) && ec) {
+    std::fprintf(stderr, "atelier: --shots: cannot create %s: %s\n",
+                 printable(o.shots, kEchoPathBytes).c_str(), ec.message().c_str());
     ok_ = false;
   }
   auto& director = engine::Director::instance();

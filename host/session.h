@@ -13,7 +13,7 @@ namespace host {
 class Session {
  public:
   // Sets up content, data folder (a fresh temporary one when none is given), settings, seed and
-  // the event log. ok() says whether the event file could be opened.
+  // the event log. ok() says whether the event file could be opened and the --shots folder made.
   // A silent session (headless) opens no sound device; audio calls are still observed.
   // bannerHeight: what the platform side reports for the banner (-1: it never answers).
   Session(const Options& options, bool silent, int bannerHeight);

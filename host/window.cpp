@@ -69,10 +69,16 @@ int runWindow(const Options& o) {
       result = Runner(script, setup).run();
     } else {
       auto& director = engine::Director::instance();
-      while (!window.closed() && !director.hasEnded())
+      const std::string& broken = session.events().file().error();
+      while (!window.closed() && !director.hasEnded() && broken.empty())
         window.frame();
       result = director.hasEnded() ? director.exitCode() : 0;
+      if (!broken.empty()) {
+        std::fprintf(stderr, "atelier: --events: %s\n", broken.c_str());
+        result = kScenarioError;
+      }
     }
+    if (!closeOutput("--events", session.events().file())) result = kScenarioError;
   }
   window.renderer()->setOverlay(nullptr);
   engine::setUrlOpener(nullptr);

@@ -1,15 +1,20 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "engine/layer.h"
 #include "engine/renderer.h"
 #include "engine/sprite.h"
 #include "engine_fixture.h"
 #include "host/runner.h"
+#include "stderr_capture.h"
 
 using namespace engine;
 
@@ -64,25 +69,25 @@ class RunnerTest : public EngineTest {
     std::string error;
     EXPECT_TRUE(scenario::parse("t.scn", text, script, error)) << error;
     runner = std::make_unique<host::Runner>(
-        script,
-        host::RunnerSetup{renderer.get(), dir, log.get(), nullptr, nullptr, restart, replay, seed});
+        script, host::RunnerSetup{renderer.get(), dir, log.get(), nullptr, nullptr, restart,
+                                  replay.isOpen() ? &replay : nullptr, seed});
     if (keep) *keep = runner.get();
     return runner->run();
   }
-  // What the replay file has received.
+  void record() { ASSERT_TRUE(replay.open(replayPath)) << replay.error(); }
+  // What the replay file has received, which closes it.
   std::string recorded() {
-    std::string text;
-    std::rewind(replay);
-    for (int c; (c = std::fgetc(replay)) != EOF;)
-      text += static_cast<char>(c);
-    return text;
+    EXPECT_TRUE(replay.close()) << replay.error();
+    std::ifstream in(replayPath);
+    return std::string(std::istreambuf_iterator<char>(in), {});
   }
   void TearDown() override {
-    if (replay) std::fclose(replay);
-    replay = nullptr;
+    replay.close();
+    std::remove(replayPath.c_str());
     EngineTest::TearDown();
   }
-  std::FILE* replay = nullptr;
+  std::string replayPath = testing::TempDir() + "runner_replay_" + std::to_string(getpid());
+  host::LineFile replay;
   uint64_t seed = 1;
   std::function<bool()> restart;
   RefPtr<Board> board;
@@ -138,6 +143,7 @@ TEST_F(RunnerTest, TouchesThatAPlayerCannotMakeAreScenarioErrors) {
   } cases[] = {
       {"wait 0.1\ntap panel/away\n", "t.scn:2: panel/away is outside the design area"},
       {"tap nowhere\n", "t.scn:1: no node nowhere in the running scene"},
+      {"tap no\x7fwhere\n", "t.scn:1: no node no\\x7fwhere in the running scene"},
       {"release 3\n", "t.scn:1: finger 3 is not down"},
   };
   for (auto& c : cases) {
@@ -173,7 +179,7 @@ TEST_F(RunnerTest, ShotWritesAPngOfTheScreenSize) {
 
 // What a monkey run records replays exactly what it did, and a seed always plays the same.
 TEST_F(RunnerTest, MonkeyRecordsAScenarioThatReplaysItsTouches) {
-  replay = std::tmpfile();
+  record();
   testing::internal::CaptureStdout();
   ASSERT_EQ(play("monkey 300\n"), host::kPassed) << runner->message();
   EXPECT_NE(testing::internal::GetCapturedStdout().find("soak: screen Board: 300 gestures"),
@@ -184,8 +190,6 @@ TEST_F(RunnerTest, MonkeyRecordsAScenarioThatReplaysItsTouches) {
   EXPECT_NE(lines.find("\nrub "), std::string::npos);
   EXPECT_NE(lines.find(" 1\n"), std::string::npos);  // the second finger
 
-  std::fclose(replay);
-  replay = nullptr;
   SetUp();
   ASSERT_EQ(play(lines), host::kPassed) << runner->message();
   EXPECT_EQ(board->touches, touched);
@@ -193,13 +197,48 @@ TEST_F(RunnerTest, MonkeyRecordsAScenarioThatReplaysItsTouches) {
   for (uint64_t s : {1, 2}) {
     SetUp();
     seed = s;
-    replay = std::tmpfile();
+    record();
     testing::internal::CaptureStdout();
     play("monkey 300\n");
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(recorded() == lines, s == 1) << "seed " << s;
-    std::fclose(replay);
-    replay = nullptr;
+  }
+}
+
+// A full disk under the event log or the replay ends the run at the command that wrote, with
+// one message naming the file: a record with a hole in it would pass for the whole run. The
+// monkey, which would otherwise try its ways back, stops too and says nothing more.
+TEST_F(RunnerTest, AFailedWriteEndsTheRunWithOneMessage) {
+  struct Case {
+    const char* output;
+    const char* script;
+  };
+  const Case cases[] = {
+      {"--events", "tap button\nexpect sent never\n"},
+      {"--monkey-log", "tap button\nexpect sent never\n"},
+      {"--events", "monkey 50\n"},
+      {"--monkey-log", "monkey 50\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.output) + " " + c.script);
+    SetUp();
+    bool events = std::string(c.output) == "--events";
+    if (events) {
+      ASSERT_TRUE(log->writeTo("/dev/full"));
+    } else {
+      ASSERT_TRUE(replay.open("/dev/full"));
+    }
+    StderrCapture err;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(play(c.script), host::kScenarioError);
+    testing::internal::GetCapturedStdout();
+    std::string want =
+        "atelier: " + std::string(c.output) + ": cannot write /dev/full: No space left on device";
+    EXPECT_EQ(runner->message(), want);
+    EXPECT_EQ(err.text(), want + "\n");
+    // The tap's first frame wrote; nothing after it ran.
+    EXPECT_LE(board->touches.size(), 2u);
+    replay.close();
   }
 }
 
