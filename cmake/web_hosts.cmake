@@ -4,7 +4,7 @@
 #  - atelier-node.js: the headless host for Node.js, reading the real file system, which plays the
 #    scenarios, the monkey soaks and the promotion server's faults against the same WebAssembly
 #    code, its requests on Node's fetch.
-set(WEB_COMMON host/session.cpp host/event_log.cpp host/line_file.cpp host/printable.cpp
+set(WEB_COMMON host/session.cpp host/event_log.cpp host/line_file.cpp
                host/startup_log.cpp host/options.cpp host/viewer.cpp)
 # The page carries the fonts cut down to the letters a label can show here (Latin, its
 # punctuation and the euro sign): about 25 KB each sent instead of 350. The bold one draws the

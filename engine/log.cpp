@@ -1,6 +1,5 @@
 #include "engine/log.h"
 
-#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <unordered_set>
@@ -33,23 +32,6 @@ void write(const char* format, va_list args) {
   }
 }
 }  // namespace
-
-std::string excerpt(std::string_view text, size_t maxBytes) {
-  std::string out;
-  size_t shown = std::min(text.size(), maxBytes);
-  for (size_t i = 0; i < shown; ++i) {
-    auto byte = static_cast<unsigned char>(text[i]);
-    if (byte >= 0x20 && byte < 0x7f && byte != '\\') {
-      out += static_cast<char>(byte);
-    } else {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02x", byte);
-      out += hex;
-    }
-  }
-  if (shown < text.size()) out += "... (" + std::to_string(text.size()) + " bytes)";
-  return out;
-}
 
 void log(const char* format, ...) {
   va_list args;

@@ -3,7 +3,6 @@
 // and hosts use to read them back. The player never sees these lines.
 #include <functional>
 #include <string>
-#include <string_view>
 
 namespace engine {
 
@@ -19,11 +18,6 @@ void logOnce(const std::string& key, const char* format, ...) __attribute__((for
 
 // Forgets the keys logOnce has seen, so that each test starts from a fresh process's state.
 void forgetLoggedOnce();
-
-// At most the first `maxBytes` bytes of text from outside (a message, a stored value) for a log
-// line: bytes that would not show (controls, NUL, DEL, bytes past ASCII) written as \xNN, and
-// "..." with the whole length when cut, so a huge or invisible value stays one readable line.
-std::string excerpt(std::string_view text, size_t maxBytes = 40);
 
 // Replaces the sink (an empty function removes it). While a sink is set nothing goes to stderr.
 void setLogSink(LogSink sink);

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host/printable.h"
+#include "engine/printable.h"
 
 namespace host {
 
@@ -40,7 +40,8 @@ bool LineFile::close() {
 
 void LineFile::failed() {
   if (error_.empty())
-    error_ = "cannot write " + printable(path_, kEchoPathBytes) + ": " + std::strerror(errno);
+    error_ = "cannot write " + engine::printable(path_, engine::kEchoPathBytes) + ": " +
+             std::strerror(errno);
 }
 
 bool closeOutput(const char* flag, LineFile& file) {

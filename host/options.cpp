@@ -3,7 +3,7 @@
 #include <charconv>
 #include <string_view>
 
-#include "host/printable.h"
+#include "engine/printable.h"
 
 namespace host {
 
@@ -90,7 +90,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
     bool inlineValue = equals != std::string_view::npos;
     if (bool* on = switchOf(o, flag)) {
       if (inlineValue) {
-        error = std::string(flag) + " takes no value, got " + quoted(arg.substr(equals + 1));
+        error =
+            std::string(flag) + " takes no value, got " + engine::quoted(arg.substr(equals + 1));
         return std::nullopt;
       }
       *on = true;
@@ -100,7 +101,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
     std::string* text = textOf(o, flag);
     if (!text && !takesNumber(flag)) {
       error = (arg.rfind("-", 0) == 0 ? "unknown flag " : "unexpected argument ") +
-              quoted(inlineValue ? flag : arg);
+              engine::quoted(inlineValue ? flag : arg);
       return std::nullopt;
     }
     if (!inlineValue && i + 1 >= argc) {
@@ -116,7 +117,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
     if (text) {
       *text = value;
     } else if (!numberOf(o, flag, value, want)) {
-      error = "bad value for " + std::string(flag) + ": " + quoted(value) + ", want " + want;
+      error =
+          "bad value for " + std::string(flag) + ": " + engine::quoted(value) + ", want " + want;
       return std::nullopt;
     }
   }

@@ -9,11 +9,11 @@
 #include "engine/director.h"
 #include "engine/events.h"
 #include "engine/platform.h"
+#include "engine/printable.h"
 #include "engine/renderer.h"
 #include "engine/settings.h"
 #include "game/scenes/levels/Levels.h"
 #include "host/monkey.h"
-#include "host/printable.h"
 #include "host/soak_report.h"
 
 namespace host {
@@ -81,7 +81,7 @@ bool shows(const engine::Node* n) {
 
 // A node path as messages show it: a word of the scenario, so its unseen bytes written out.
 std::string shown(const scenario::Target& t) {
-  return printable(t.text(), kEchoPathBytes);
+  return engine::printable(t.text(), engine::kEchoPathBytes);
 }
 
 std::string runningScreen() {

@@ -12,7 +12,7 @@
 
 #include <sys/stat.h>
 
-#include "host/printable.h"
+#include "engine/printable.h"
 
 namespace scenario {
 namespace {
@@ -25,9 +25,6 @@ bool isDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-using host::printable;
-using host::quoted;
-
 constexpr char kByteOrderMark[] = "\xef\xbb\xbf";
 
 std::string range(long long low, long long high) {
@@ -36,11 +33,11 @@ std::string range(long long low, long long high) {
 
 // "FILE:LINE: ", the name shown as printable() shows it.
 std::string where(const std::string& fileName, int line) {
-  return printable(fileName, host::kEchoPathBytes) + ":" + std::to_string(line) + ": ";
+  return engine::printable(fileName, engine::kEchoPathBytes) + ":" + std::to_string(line) + ": ";
 }
 
 std::string tooLarge(const std::string& fileName) {
-  return printable(fileName, host::kEchoPathBytes) + ": larger than a scenario may be, " +
+  return engine::printable(fileName, engine::kEchoPathBytes) + ": larger than a scenario may be, " +
          std::to_string(kMaxFileBytes >> 20) + " MiB (" + std::to_string(kMaxFileBytes) + " bytes)";
 }
 
@@ -54,7 +51,7 @@ bool strayByte(std::string_view line, std::string& error) {
   start = start == std::string_view::npos ? 0 : start + 1;
   std::string_view word = line.substr(start, line.find_first_of(" \t", at) - start);
   error = std::string(line[at] == '\0' ? "a NUL byte" : "a byte-order mark (U+FEFF)") +
-          " at column " + std::to_string(at + 1) + ": " + quoted(word);
+          " at column " + std::to_string(at + 1) + ": " + engine::quoted(word);
   return true;
 }
 
@@ -160,7 +157,7 @@ class LineParser {
   std::string_view token() {
     std::string_view t = in_.token();
     if (t.size() <= kMaxWordBytes) return t;
-    fail("a word over " + std::to_string(kMaxWordBytes) + " bytes: " + quoted(t));
+    fail("a word over " + std::to_string(kMaxWordBytes) + " bytes: " + engine::quoted(t));
     return {};
   }
 
@@ -173,7 +170,7 @@ class LineParser {
       std::string_view t = token();
       if (t.empty()) return fail("missing seconds");
       if (!readNumber(t, cmd_.seconds) || cmd_.seconds < 0 || cmd_.seconds > kMaxWaitSeconds) {
-        return fail("bad seconds " + quoted(t) + ", want a decimal number " +
+        return fail("bad seconds " + engine::quoted(t) + ", want a decimal number " +
                     range(0, static_cast<long long>(kMaxWaitSeconds)));
       }
       return end();
@@ -232,7 +229,7 @@ class LineParser {
     }
     if (word == "expect" || word == "refute") return expectation(word == "expect");
     name_.clear();
-    return fail("unknown command " + quoted(word));
+    return fail("unknown command " + engine::quoted(word));
   }
 
   // The first failure of a line is its message.
@@ -243,7 +240,7 @@ class LineParser {
 
   bool end() {
     std::string_view t = token();
-    return t.empty() || fail("unexpected argument " + quoted(t));
+    return t.empty() || fail("unexpected argument " + engine::quoted(t));
   }
 
   bool restRequired(const char* what) {
@@ -259,8 +256,9 @@ class LineParser {
     double x, y;
     if (readNumber(first, x) && readNumber(second, y)) {
       if (x < 0 || x > kDesignWidth || y < 0 || y > kDesignHeight) {
-        return fail("point outside the design area: " + printable(first) + " " + printable(second) +
-                    ", want x 0.." + decimal(kDesignWidth) + " and y 0.." + decimal(kDesignHeight));
+        return fail("point outside the design area: " + engine::printable(first) + " " +
+                    engine::printable(second) + ", want x 0.." + decimal(kDesignWidth) +
+                    " and y 0.." + decimal(kDesignHeight));
       }
       out.point = {static_cast<float>(x), static_cast<float>(y)};
       return true;
@@ -271,7 +269,7 @@ class LineParser {
     while (true) {
       size_t slash = first.find('/', start);
       std::string_view name = first.substr(start, slash - start);
-      if (name.empty()) return fail("empty name in path " + quoted(first));
+      if (name.empty()) return fail("empty name in path " + engine::quoted(first));
       out.path.emplace_back(name);
       if (slash == std::string_view::npos) return true;
       start = slash + 1;
@@ -280,7 +278,7 @@ class LineParser {
 
   bool integer(std::string_view t, const char* what, int low, int high, int& out) {
     if (readInt(t, out) && out >= low && out <= high) return true;
-    return fail(std::string("bad ") + what + " " + quoted(t) + ", want an integer " +
+    return fail(std::string("bad ") + what + " " + engine::quoted(t) + ", want an integer " +
                 range(low, high));
   }
 
@@ -324,14 +322,14 @@ class LineParser {
       return true;
     }
     if (type != "bool" && type != "int")
-      return fail("bad type " + quoted(type) + ", want bool, int or string");
+      return fail("bad type " + engine::quoted(type) + ", want bool, int or string");
     std::string_view value = token();
     if (value.empty()) return fail("missing value");
     cmd_.text = std::string(value);
     if (type == "bool") {
       cmd_.type = Type::Bool;
       if (value != "true" && value != "false")
-        return fail("bad bool " + quoted(value) + ", want true or false");
+        return fail("bad bool " + engine::quoted(value) + ", want true or false");
       cmd_.flag = value == "true";
     } else {
       cmd_.type = Type::Int;
@@ -374,11 +372,12 @@ class LineParser {
                  kind == "opacity";
     if (!expect) {
       name_ = "refute";
-      return fail(state ? "cannot refute " + quoted(kind) : "unknown event " + quoted(kind));
+      return fail(state ? "cannot refute " + engine::quoted(kind)
+                        : "unknown event " + engine::quoted(kind));
     }
     if (!state) {
       name_ = "expect";
-      return fail("unknown expectation " + quoted(kind));
+      return fail("unknown expectation " + engine::quoted(kind));
     }
     if (kind == "scene") {
       cmd_.verb = Verb::ExpectScene;
@@ -620,7 +619,7 @@ bool parse(const std::string& fileName, const std::string& text, Scenario& out,
 }
 
 bool load(const std::string& path, Scenario& out, std::string& error) {
-  std::string shown = printable(path, host::kEchoPathBytes);
+  std::string shown = engine::printable(path, engine::kEchoPathBytes);
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) {
     error = shown + ": cannot read: " + std::strerror(errno);

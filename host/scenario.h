@@ -18,7 +18,7 @@
 // platform message can be sent a little over the 64 KiB the engine takes, to see it refused),
 // a word of at most 4096 bytes. A byte-order mark before the first line is skipped (editors
 // write one); anywhere else it is an error, and so is a NUL byte. Messages show at most the
-// first 40 bytes of a word, with unseen bytes written as \xNN (host/printable.h).
+// first 40 bytes of a word, with unseen bytes written as \xNN (engine/printable.h).
 //
 //   wait S                        S seconds, 0..3600
 //   tap P                         a point: X 0..640, Y 0..960

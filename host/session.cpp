@@ -10,12 +10,12 @@
 #include "engine/files.h"
 #include "engine/observer.h"
 #include "engine/platform.h"
+#include "engine/printable.h"
 #include "engine/random.h"
 #include "engine/settings.h"
 #include "engine/texture.h"
 #include "game/app/AppDelegate.h"
 #include "game/framework/NativeBridge.h"
-#include "host/printable.h"
 #include "host/viewer.h"
 
 namespace host {
@@ -45,7 +45,7 @@ Session::Session(const Options& o, bool silent, int bannerHeight) : options_(o),
   std::error_code ec;
   if (!o.shots.empty() && !std::filesystem::create_directories(o.shots, ec) && ec) {
     std::fprintf(stderr, "atelier: --shots: cannot create %s: %s\n",
-                 printable(o.shots, kEchoPathBytes).c_str(), ec.message().c_str());
+                 engine::printable(o.shots, engine::kEchoPathBytes).c_str(), ec.message().c_str());
     ok_ = false;
   }
   auto& director = engine::Director::instance();

@@ -9,6 +9,7 @@
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/observer.h"
+#include "engine/printable.h"
 #include "engine/settings.h"
 #include "game/app/SettingsKeys.h"
 #include "game/framework/loadBanner.h"
@@ -95,7 +96,7 @@ void CPPNativeCallHandler(const char* text) {
   if (whole.size() > kMaxPlatformMessageBytes) {
     engine::log(
         "platform: dropped a message of %zu bytes, more than the %zu a message may have: %s",
-        whole.size(), kMaxPlatformMessageBytes, engine::excerpt(whole).c_str());
+        whole.size(), kMaxPlatformMessageBytes, engine::printable(whole).c_str());
     return;
   }
   json_error_t error;

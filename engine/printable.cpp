@@ -1,8 +1,8 @@
-#include "host/printable.h"
+#include "engine/printable.h"
 
 #include <cstdint>
 
-namespace host {
+namespace engine {
 namespace {
 
 // The length of the UTF-8 sequence at `s[i]` and its code point, or 0 when the bytes there do
@@ -65,4 +65,4 @@ std::string quoted(std::string_view text, size_t limit) {
   return "'" + printable(text, limit) + "'";
 }
 
-}  // namespace host
+}  // namespace engine

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace host {
+namespace engine {
 
 // Enough of a word to recognise it; a path gets more, since its end is what tells files apart.
 constexpr size_t kEchoBytes = 40;
@@ -21,4 +21,4 @@ std::string printable(std::string_view text, size_t limit = kEchoBytes);
 // printable() between single quotes.
 std::string quoted(std::string_view text, size_t limit = kEchoBytes);
 
-}  // namespace host
+}  // namespace engine
