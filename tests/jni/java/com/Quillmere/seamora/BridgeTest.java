@@ -89,7 +89,7 @@ public final class BridgeTest {
     String[][] table = {
       {"digits then letters", banner("\"90abc\""), "adData 90, scaleY true"},
       {"letters only", banner("\"abc\""), "adData 0, scaleY true"},
-      {"5 MB message", banner("\"7\",\"pad\":\"" + "x".repeat(5 << 20) + "\""),
+      {"60 KB message", banner("\"7\",\"pad\":\"" + "x".repeat(60000) + "\""),
        "adData 7, scaleY true"},
     };
     for (String[] c : table) {
@@ -102,7 +102,7 @@ public final class BridgeTest {
 
   /** Messages the game must neither answer nor act on. */
   private static void silent() throws IOException {
-    String deep = "[".repeat(100000) + "]".repeat(100000);
+    String deep = "[".repeat(30000) + "]".repeat(30000);
     String[][] table = {
       {"unknown name", message("\"returnFromBanners\"", "{\"bundleid\":\"90\"}")},
       {"an array", "[\"returnFromBanner\",{\"bundleid\":\"90\"}]"},
@@ -116,7 +116,9 @@ public final class BridgeTest {
       {"no bundleid", message("\"returnFromBanner\"", "{}")},
       {"params a string", message("\"returnFromBanner\"", "\"90\"")},
       {"no params", "{\"calling_method_name\":\"returnFromBanner\"}"},
-      {"100000 nested arrays", deep},
+      {"30000 nested arrays", deep},
+      {"a 5 MB message, over the limit",
+       banner("\"7\",\"pad\":\"" + "x".repeat(5 << 20) + "\"")},
     };
     for (String[] c : table) {
       List<String> got = deliver(c[1]);
