@@ -10,6 +10,7 @@
 #include "engine/observer.h"
 #include "engine/renderer.h"
 #include "engine/scheduler.h"
+#include "engine/settings.h"
 #include "engine/texture.h"
 
 namespace engine {
@@ -169,6 +170,9 @@ void Director::mainLoop(float dt) {
   if (!animating_ || ended_) return;
   ++frames_;
   time_ += dt;
+  // Writes the platform side's lock held back get one short try a frame, before this frame's
+  // own writes join them.
+  Settings::shared().pump();
   dispatchInput();
   std::vector<std::function<void()>> work;
   work.swap(posted_);

@@ -2,9 +2,10 @@
 // The director: the view (640 x 960 design points stretched to the window, x and y each on its
 // own), the running scene and the fade between scenes, and the frame.
 //
-// One frame: input -> posted work (platform messages) -> HTTP completions -> actions and callbacks
-// -> pending scene switch -> render -> pending screen capture. Scene switches are queued and
-// applied at one point of the frame, so a callback never tears down the tree it runs in.
+// One frame: settings a lock held back -> input -> posted work (platform messages) -> HTTP
+// completions -> actions and callbacks -> pending scene switch -> render -> pending screen capture.
+// Scene switches are queued and applied at one point of the frame, so a callback never tears down
+// the tree it runs in.
 #include <deque>
 #include <functional>
 #include <string>

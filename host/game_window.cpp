@@ -11,6 +11,7 @@
 #include "engine/events.h"
 #include "engine/log.h"
 #include "engine/scene.h"
+#include "engine/settings.h"
 
 namespace host {
 
@@ -102,6 +103,8 @@ void GameWindow::background(bool away) {
   auto& director = engine::Director::instance();
   if (away) {
     app ? app->applicationDidEnterBackground() : director.stopAnimation();
+    // No frame may come again to write what a lock held back.
+    engine::Settings::shared().flush();
   } else {
     app ? app->applicationWillEnterForeground() : director.startAnimation();
   }

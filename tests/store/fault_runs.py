@@ -420,7 +420,8 @@ def judge_store(args, way, case, folder, scratch, expected):
                         "%s" % [(k, rows.get(k), expected.get(k)) for k in diff])
     rc, err = Game(args, way, case, folder, WRITER, False).finish()
     said = [l for l in err.splitlines() if l.startswith("settings:")]
-    if rc != 0 or said or os.path.exists(os.path.join(folder, STORE + ".corrupt")):
+    kept = [n for n in os.listdir(folder) if n.startswith(STORE + ".corrupt")]
+    if rc != 0 or said or kept:
         problems.append("the next start after the fault (%d):\n%s" % (rc, tail("\n".join(said))))
     return problems
 

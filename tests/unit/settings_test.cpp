@@ -18,6 +18,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <regex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -37,6 +38,19 @@ std::string readBytes(const std::string& path) {
 
 void writeBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The copies of a store kept aside as damaged, oldest first by name.
+std::vector<std::string> keptAside(const std::string& path) {
+  const fs::path store(path);
+  const std::string prefix = store.filename().string() + ".corrupt-";
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(store.parent_path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) == 0) names.push_back(entry.path().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // A second connection to the file, standing in for the platform side of the app.
@@ -164,7 +178,7 @@ TEST_F(SettingsTest, ValuesRoundTripAndSurviveReopening) {
   expectSample(other);
 
   EXPECT_TRUE(log_.empty()) << log_.front();
-  EXPECT_FALSE(fs::exists(path_ + ".corrupt"));
+  EXPECT_TRUE(keptAside(path_).empty());
 }
 
 TEST_F(SettingsTest, OverwriteReplacesValueAndType) {
@@ -249,32 +263,101 @@ TEST_F(SettingsTest, ObserverSeesSuccessfulWritesOnly) {
   using Seen = std::vector<std::pair<std::string, std::string>>;
   EXPECT_EQ(seen, (Seen{{"music", "false"}, {"level", "12"}, {"name", "red"}, {"level", "12"}}));
   EXPECT_TRUE(log_.empty());
+}
 
-  // The platform side holding the write lock past the wait makes writes fail; a run of failures
-  // is logged by its first.
-  auto whileLocked = [&](const std::function<void()>& writes) {
+// What another connection finds in the file for key: the value column as text, "" when absent.
+std::string committedValue(const std::string& path, const std::string& key) {
+  return RawDb(path).row("SELECT value FROM settings WHERE key = '" + key + "'");
+}
+
+TEST_F(SettingsTest, WritesALockHoldsBackLandLaterNewestLast) {
+  Settings s;
+  ASSERT_TRUE(s.open(path_));
+  s.setInt("level", 1);
+  s.setString("name", "red");
+  using Seen = std::vector<std::pair<std::string, std::string>>;
+  Seen seen;
+  s.setWriteObserver([&](const std::string& key, const std::string& value) {
+    seen.emplace_back(key, value);
+    // Told only once committed: another connection reads it already (what the kill test needs).
+    const std::string raw = value == "true" ? "1" : value == "false" ? "0" : value;
+    EXPECT_EQ(committedValue(path_, key), raw) << key;
+  });
+
+  RawDb platform(path_);
+  platform.exec("BEGIN IMMEDIATE");
+  platform.exec("INSERT INTO settings VALUES ('vibrate', 'bool', 1)");
+  s.setInt("level", 2);
+  s.setBool("music", true);
+  s.setInt("level", 3);  // replaces the held 2 and goes behind "music"
+  s.setString("name", "green");
+  EXPECT_TRUE(seen.empty());
+  EXPECT_TRUE(log_.empty()) << log_.front();  // held back, nothing failed
+  EXPECT_EQ(s.heldBack(), (std::vector<std::string>{"music", "level", "name"}));
+  // Reads give what the game set last, under the same type rule as stored rows.
+  EXPECT_EQ(s.getInt("level", 0), 3);
+  EXPECT_TRUE(s.getBool("music", false));
+  EXPECT_EQ(s.getInt("music", -1), -1);
+  EXPECT_EQ(s.describe("name"), "green");
+  EXPECT_EQ(committedValue(path_, "level"), "1");
+
+  s.pump();  // still locked: everything stays held
+  EXPECT_EQ(s.heldBack().size(), 3u);
+  EXPECT_TRUE(seen.empty());
+
+  platform.exec("COMMIT");
+  // While anything is held back a new write joins it, free lock or not, so that no held value
+  // can land after a newer one.
+  s.setInt("extra", 5);
+  EXPECT_EQ(s.heldBack().size(), 4u);
+  EXPECT_TRUE(seen.empty());
+  s.pump();
+  EXPECT_TRUE(s.heldBack().empty());
+  EXPECT_EQ(seen, (Seen{{"music", "true"}, {"level", "3"}, {"name", "green"}, {"extra", "5"}}));
+
+  // The flush for going to the background lands them as well.
+  seen.clear();
+  platform.exec("BEGIN IMMEDIATE");
+  s.setInt("level", 4);
+  platform.exec("ROLLBACK");
+  EXPECT_TRUE(s.flush());
+  EXPECT_EQ(seen, (Seen{{"level", "4"}}));
+  s.setInt("level", 5);  // nothing held: written at once
+  EXPECT_EQ(seen.size(), 2u);
+
+  ASSERT_TRUE(s.open(path_));
+  EXPECT_EQ(s.getInt("level", 0), 5);
+  EXPECT_EQ(s.getString("name", ""), "green");
+  EXPECT_TRUE(s.getBool("music", false));
+  EXPECT_TRUE(s.getBool("vibrate", false));  // the platform side's own write stands beside ours
+  EXPECT_TRUE(log_.empty()) << log_.front();
+}
+
+TEST_F(SettingsTest, WritesStillLockedAtCloseAreGivenUpInOneLine) {
+  Settings s;
+  ASSERT_TRUE(s.open(path_));
+  s.setInt("level", 1);
+  int notified = 0;
+  s.setWriteObserver([&](const std::string&, const std::string&) { ++notified; });
+  {
     RawDb platform(path_);
     platform.exec("BEGIN IMMEDIATE");
-    writes();
+    s.setInt("level", 2);
+    s.setString("name", "x");
+    EXPECT_FALSE(s.flush());
+    EXPECT_EQ(s.heldBack(), (std::vector<std::string>{"level", "name"}));
+    s.close();
     platform.exec("ROLLBACK");
-  };
-  seen.clear();
-  whileLocked([&] {
-    s.setInt("level", 13);
-    s.setBool("music", true);
-  });
-  EXPECT_TRUE(seen.empty());
+  }
+  EXPECT_EQ(notified, 0);
   ASSERT_EQ(log_.size(), 1u);
-  EXPECT_NE(log_[0].find("'level'"), std::string::npos) << log_[0];
-  EXPECT_NE(log_[0].find("database is locked"), std::string::npos) << log_[0];
-  EXPECT_EQ(s.getInt("level", 0), 12);
-  EXPECT_FALSE(s.getBool("music", true));
+  for (const std::string& part : {std::string("gave up"), path_, std::string("'level', 'name'")})
+    EXPECT_NE(log_[0].find(part), std::string::npos) << part << " in " << log_[0];
 
-  s.setInt("level", 14);  // the store works again once the lock is gone
-  EXPECT_EQ(seen, (Seen{{"level", "14"}}));
-  whileLocked([&] { s.setString("name", "blue"); });  // a new run of failures is logged again
-  ASSERT_EQ(log_.size(), 2u);
-  EXPECT_NE(log_[1].find("'name'"), std::string::npos) << log_[1];
+  ASSERT_TRUE(s.open(path_));
+  EXPECT_TRUE(s.heldBack().empty());
+  EXPECT_EQ(s.getInt("level", 0), 1);
+  EXPECT_EQ(s.describe("name"), std::nullopt);
 }
 
 TEST_F(SettingsTest, ClosedStoreReadsDefaultsAndDropsWrites) {
@@ -385,7 +468,10 @@ TEST_F(SettingsTest, UnusableFilesAreMovedAsideAndReplaced) {
     ASSERT_EQ(log_.size(), 1u);
     EXPECT_NE(log_[0].find(path), std::string::npos) << log_[0];
     EXPECT_NE(log_[0].find(c.reason), std::string::npos) << log_[0];
-    EXPECT_EQ(readBytes(path + ".corrupt"), original);
+    const std::vector<std::string> kept = keptAside(path);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(readBytes(kept[0]), original);
+    EXPECT_NE(log_[0].find(kept[0]), std::string::npos) << log_[0];
 
     // The fresh store holds nothing of the old file and works, now and after reopening.
     EXPECT_EQ(s.getInt("level", -1), -1);
@@ -396,6 +482,113 @@ TEST_F(SettingsTest, UnusableFilesAreMovedAsideAndReplaced) {
     EXPECT_EQ(s.getInt("level", -1), 9);
     EXPECT_TRUE(log_.empty()) << log_.front();
   }
+}
+
+// SQLite itself takes a 1-byte file for an empty database; every other size it refuses. Each must
+// be reported and kept, whether random bytes or a real store cut short.
+TEST_F(SettingsTest, ShortFilesAreKeptAsideWhateverTheirSize) {
+  const std::string store = (dir_ / "whole.db").string();
+  makeDatabase(store,
+               "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value); "
+               "INSERT INTO settings VALUES('level', 'int', 3)");
+  const std::string whole = readBytes(store);
+  ASSERT_GT(whole.size(), 100u);
+  const std::string junk = [] {
+    std::string bytes;
+    for (int i = 0; i < 100; ++i)
+      bytes += "not a store "[i % 12];
+    return bytes;
+  }();
+
+  for (size_t size : {1, 2, 15, 16, 99, 100}) {
+    for (const std::string* source : {&junk, &whole}) {
+      const std::string kind = source == &junk ? "junk" : "cut";
+      SCOPED_TRACE(kind + " of " + std::to_string(size) + " bytes");
+      const std::string path = (dir_ / (kind + std::to_string(size) + ".db")).string();
+      const std::string original = source->substr(0, size);
+      writeBytes(path, original);
+      log_.clear();
+      Settings s;
+      ASSERT_TRUE(s.open(path));
+      ASSERT_EQ(log_.size(), 1u);
+      EXPECT_NE(log_[0].find(path), std::string::npos) << log_[0];
+      const std::vector<std::string> kept = keptAside(path);
+      ASSERT_EQ(kept.size(), 1u);
+      EXPECT_EQ(readBytes(kept[0]), original);
+      EXPECT_EQ(s.getInt("level", -1), -1);
+      s.setInt("level", 4);
+      EXPECT_EQ(s.getInt("level", -1), 4);
+    }
+  }
+
+  log_.clear();
+  Settings s;
+  ASSERT_TRUE(s.open(store));
+  EXPECT_EQ(s.getInt("level", -1), 3);
+  EXPECT_TRUE(log_.empty()) << log_.front();
+  EXPECT_TRUE(keptAside(store).empty());
+}
+
+TEST_F(SettingsTest, EachDamagedStoreIsKeptUnderANameOfItsOwn) {
+  std::vector<std::string> lines;
+  for (const char* content : {"first", "second"}) {
+    writeBytes(path_, content);
+    log_.clear();
+    Settings s;
+    ASSERT_TRUE(s.open(path_));
+    ASSERT_EQ(log_.size(), 1u);
+    lines.push_back(log_[0]);
+  }
+  const std::vector<std::string> kept = keptAside(path_);
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(readBytes(kept[0]), "first");
+  EXPECT_EQ(readBytes(kept[1]), "second");
+  // A UTC time to the second, and a number when a second copy comes within the same second.
+  const std::regex name(".*\\.corrupt-[0-9]{8}T[0-9]{6}Z(-[0-9]+)?");
+  for (size_t i = 0; i < kept.size(); ++i) {
+    EXPECT_TRUE(std::regex_match(kept[i], name)) << kept[i];
+    EXPECT_NE(lines[i].find(kept[i]), std::string::npos) << lines[i];
+  }
+}
+
+TEST_F(SettingsTest, OnlyTheNewestKeptCopiesStay) {
+  ASSERT_EQ(Settings::kKeptCorrupt, 3);
+  const std::string earlier = path_ + ".corrupt-20200101T000000Z";
+  for (const char* suffix : {"", "-2", "-10"})
+    writeBytes(earlier + suffix, suffix);
+  // Names the store did not make are not its to delete.
+  for (const char* other : {".corrupt", ".corrupt-notes.txt", ".corrupt-20200101T000000Z-wal"})
+    writeBytes(path_ + other, "someone else's");
+
+  auto openDamaged = [&] {
+    writeBytes(path_, "damaged");
+    log_.clear();
+    Settings s;
+    EXPECT_TRUE(s.open(path_));
+    EXPECT_EQ(log_.size(), 1u);
+    return log_.empty() ? std::string() : log_[0];
+  };
+  std::string line = openDamaged();
+  EXPECT_NE(line.find("deleted the oldest kept copy " + earlier + " "), std::string::npos) << line;
+  EXPECT_FALSE(fs::exists(earlier));
+  // "-10" came after "-2" in its second, whatever the order of the characters.
+  line = openDamaged();
+  EXPECT_NE(line.find("deleted the oldest kept copy " + earlier + "-2 "), std::string::npos)
+      << line;
+  EXPECT_FALSE(fs::exists(earlier + "-2"));
+  EXPECT_TRUE(fs::exists(earlier + "-10"));
+
+  std::vector<std::string> kept = keptAside(path_);
+  std::vector<std::string> ours;
+  std::copy_if(kept.begin(), kept.end(), std::back_inserter(ours), [&](const std::string& p) {
+    return p.find("notes") == std::string::npos && p.find("-wal") == std::string::npos;
+  });
+  ASSERT_EQ(ours.size(), 3u);
+  EXPECT_EQ(ours[0], earlier + "-10");
+  EXPECT_EQ(readBytes(ours[1]), "damaged");
+  EXPECT_EQ(readBytes(ours[2]), "damaged");
+  for (const char* other : {".corrupt", ".corrupt-notes.txt", ".corrupt-20200101T000000Z-wal"})
+    EXPECT_EQ(readBytes(path_ + other), "someone else's") << other;
 }
 
 // Child side of the kill test: writes until killed and acknowledges each write the store reports
@@ -488,7 +681,7 @@ TEST_F(SettingsTest, AcknowledgedWritesSurviveSigkill) {
         << stored;
     lastString = stored;
   }
-  EXPECT_FALSE(fs::exists(path_ + ".corrupt"));
+  EXPECT_TRUE(keptAside(path_).empty());
 }
 
 }  // namespace
