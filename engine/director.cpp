@@ -159,6 +159,8 @@ void Director::end(int exitCode) {
 void Director::stopAnimation() {
   animating_ = false;
   Audio::instance().pause();
+  // Going to the background, where no frame may come again to write what a lock held back.
+  Settings::shared().flush();
 }
 
 void Director::startAnimation() {

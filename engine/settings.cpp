@@ -319,9 +319,7 @@ bool Settings::attach(std::string* reason, bool* unusable) {
 
 void Settings::close() {
   if (!held_.empty() && !writeHeld(kFlushWaitMs)) {
-    std::string keys;
-    for (const Held& h : held_)
-      keys += (keys.empty() ? "'" : ", '") + h.key + "'";
+    const std::string keys = quotedKeys(held_);
     log("settings: gave up %zu held-back %s to %s, still locked by another connection after "
         "%d ms: %s",
         held_.size(), held_.size() == 1 ? "write" : "writes", path_.c_str(), kFlushWaitMs,
@@ -430,6 +428,14 @@ void Settings::setString(const std::string& key, const std::string& value) {
   write(key, Row{Type::String, 0, value});
 }
 
+// "'a', 'b'" for log lines.
+std::string Settings::quotedKeys(const std::vector<Held>& held) {
+  std::string keys;
+  for (const Held& h : held)
+    keys += (keys.empty() ? "'" : ", '") + h.key + "'";
+  return keys;
+}
+
 std::vector<std::string> Settings::heldBack() const {
   std::vector<std::string> keys;
   for (const Held& h : held_)
@@ -528,10 +534,7 @@ bool Settings::writeHeld(int waitMs) {
   landed.swap(held_);
   if (rc != SQLITE_OK) {
     // A full disk or a read-only folder: like any other write that fails, dropped.
-    std::string keys;
-    for (const Held& h : landed)
-      keys += (keys.empty() ? "'" : ", '") + h.key + "'";
-    writeFailed("could not write " + keys + " to " + path_ + ": " + error);
+    writeFailed("could not write " + quotedKeys(landed) + " to " + path_ + ": " + error);
     return true;
   }
   if (pagesWritten() != pagesBefore) writeFailureLogged_ = false;

@@ -85,9 +85,10 @@ class Settings {
   // Tries once, waiting at most kBusyWaitMs, to write what is held back. The director calls it
   // at the start of every frame; it costs nothing while nothing is held back.
   void pump();
-  // Writes what is held back, waiting up to kFlushWaitMs for the lock (the game is going to the
-  // background, where the process may be killed without another frame). What cannot be written
-  // stays held back for the next frame or close(). Returns whether nothing is held back now.
+  // Writes what is held back, waiting up to kFlushWaitMs for the lock (the director calls it as
+  // the game goes to the background, where the process may be killed without another frame). What
+  // cannot be written stays held back for the next frame or close(). Returns whether nothing is
+  // held back now.
   bool flush();
   // Keys whose latest value is held back, in the order of their latest sets.
   std::vector<std::string> heldBack() const;
@@ -133,6 +134,7 @@ class Settings {
   // them.
   bool writeHeld(int waitMs);
   void notify(const std::string& key, const Row& row);
+  static std::string quotedKeys(const std::vector<Held>& held);
   void writeFailed(const std::string& why);
   // Pages this connection has written to the file so far.
   int pagesWritten() const;

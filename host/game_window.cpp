@@ -11,7 +11,6 @@
 #include "engine/events.h"
 #include "engine/log.h"
 #include "engine/scene.h"
-#include "engine/settings.h"
 
 namespace host {
 
@@ -103,8 +102,6 @@ void GameWindow::background(bool away) {
   auto& director = engine::Director::instance();
   if (away) {
     app ? app->applicationDidEnterBackground() : director.stopAnimation();
-    // No frame may come again to write what a lock held back.
-    engine::Settings::shared().flush();
   } else {
     app ? app->applicationWillEnterForeground() : director.startAnimation();
   }

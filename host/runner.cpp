@@ -331,7 +331,6 @@ bool Runner::step(const Command& c) {
         c.verb == Verb::Background ? Director::instance().stopAnimation()
                                    : Director::instance().startAnimation();
       }
-      if (c.verb == Verb::Background) engine::Settings::shared().flush();  // as the window does
       return true;
     case Verb::Platform:
       engine::deliverPlatformMessage(c.text);
