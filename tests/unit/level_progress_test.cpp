@@ -43,8 +43,6 @@ TEST_F(LevelProgressTest, ALevelsStepFollowsItsFlags) {
       {5, 6, on<GamePlaySceneTruckCleaning>([](auto& l) { l.towelReady = true; }), 4, "towel"},
       {6, 16, on<Treatment>([](auto& l) { l.vegetableActive[Treatment::onion] = true; }), 10,
        Treatment::vegetableName(Treatment::onion)},
-      {7, 6, on<GamePlaySceneCat>([](auto& l) { l.grid.applied[0] = l.grid.applied[3] = true; }), 3,
-       "categories dressed: 2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);

@@ -1,11 +1,11 @@
 #include "game/scenes/levels/GamePlaySceneCat.h"
 
-#include "game/scenes/levels/Tools.h"
+#include <algorithm>
 
-#include "engine/actions.h"
 #include "engine/random.h"
 #include "engine/settings.h"
 #include "game/app/SettingsKeys.h"
+#include "game/scenes/levels/Tools.h"
 
 namespace {
 
@@ -54,13 +54,11 @@ engine::RefPtr<GamePlaySceneCat> GamePlaySceneCat::create() {
 }
 
 bool GamePlaySceneCat::init() {
-  if (!loadAd::init()) return false;
   LevelSkeleton::Setup setup;
   setup.nodeFile = "Cat.csb";
   setup.rowChrome = true;
   setup.captureHidden = {"grid", "btn0", "btn1", "btn2", "btn3", "btn4"};
-  setup.screenShotDone = [this](bool ok, const std::string& path) { onScreenShot2(ok, path); };
-  if (!skeleton.create(setup)) return false;
+  if (!initLevel(setup)) return false;
   buildContent();
   buildGrid();
   setSceneScale(this);
@@ -97,41 +95,49 @@ void GamePlaySceneCat::buildGrid() {
   skeleton.attach(grid);
 }
 
-void GamePlaySceneCat::onEnter() {
-  skeleton.enter();
-  loadAd::onEnter();
-}
-
 // The girl comes in and talks, then the five tabs come in: 6 s in all. Nothing is stopped first.
 void GamePlaySceneCat::onEnterTransitionDidFinish() {
   loadAd::onEnterTransitionDidFinish();
   playEffect("sounds/pop_up_open.mp3");
   playOn(skeleton.mainTimeline, "girlCome", false);
-  runAction(engine::sequence({engine::delay(0.67f), engine::call([this] {
-                                playEffect("sounds/pop_up_open.mp3");
-                                playOn(popupTimeline, "popupCome", false);
-                                playEffect("sounds/popup/13.mp3");
-                                playOn(girlTimeline, "speaking", true);
-                              }),
-                              engine::delay(4.0f), engine::call([this] {
-                                playEffect("sounds/pop_up_close.mp3");
-                                playOn(popupTimeline, "popupBack", false);
-                                playOn(girlTimeline, "Breathing", true);
-                              }),
-                              engine::delay(0.67f), engine::call([this] {
-                                playEffect("sounds/pop_up_close.mp3");
-                                playOn(skeleton.mainTimeline, "girlOut", false);
-                              }),
-                              engine::delay(0.67f), engine::call([this] {
-                                playEffect("sounds/pop_up_open.mp3");
-                                playOn(skeleton.mainTimeline, "buttonCome", false);
-                              })})
-                .get());
+  skeleton.cues({{0.67f,
+                  [this] {
+                    playEffect("sounds/pop_up_open.mp3");
+                    playOn(popupTimeline, "popupCome", false);
+                    playEffect("sounds/popup/13.mp3");
+                    playOn(girlTimeline, "speaking", true);
+                  }},
+                 {4.0f,
+                  [this] {
+                    playEffect("sounds/pop_up_close.mp3");
+                    playOn(popupTimeline, "popupBack", false);
+                    playOn(girlTimeline, "Breathing", true);
+                  }},
+                 {0.67f,
+                  [this] {
+                    playEffect("sounds/pop_up_close.mp3");
+                    playOn(skeleton.mainTimeline, "girlOut", false);
+                  }},
+                 {0.67f, [this] {
+                    playEffect("sounds/pop_up_open.mp3");
+                    playOn(skeleton.mainTimeline, "buttonCome", false);
+                    step_ = Step::Dressing;
+                  }}});
 }
 
-bool GamePlaySceneCat::onTouchBegan(const engine::Touch& touch) {
-  if (!skeleton.gateOpen()) return false;
-  if (skeleton.chromeTouch(touch)) return false;
+std::vector<std::string> GamePlaySceneCat::stepNames() const {
+  std::vector<std::string> names = {"intro", "dressing"};
+  for (int k = 1; k <= kCategoryCount; ++k)
+    names.push_back("categories dressed: " + std::to_string(k));
+  return names;
+}
+
+int GamePlaySceneCat::stepIndex() const {
+  if (step_ == Step::Intro) return 0;
+  return 1 + static_cast<int>(std::count(grid.applied.begin(), grid.applied.end(), true));
+}
+
+bool GamePlaySceneCat::touchBegan(const engine::Touch& touch) {
   int tab = grid.gridTabsEnabled ? grid.tabAt(touch.location) : -1;
   if (tab >= 0) {
     grid.selectTab(tab, false);
@@ -140,28 +146,12 @@ bool GamePlaySceneCat::onTouchBegan(const engine::Touch& touch) {
     return false;
   }
   if (grid.pageArrows(touch.location)) return false;
-  if (engine::Sprite* thumb = grid.thumbnailAt(touch.location)) {
-    playEffect(ItemGrid::pickVoice(7));
-    int item = thumb->tag();
-    chosenTexturePath = grid.picture(grid.currentCategory, item);
-    updateTexture(grid.currentCategory, chosenTexturePath, thumb,
-                  grid.setup.targets[grid.currentCategory], item);
+  if (ItemGrid::Pick pick = grid.pickAt(touch.location, 7)) {
+    chosenTexturePath = pick.picture;
+    updateTexture(pick.category, chosenTexturePath, pick.thumbnail, pick.target, pick.item);
     gridFunOut();
   }
   return true;
-}
-
-void GamePlaySceneCat::onTouchMoved(const engine::Touch& touch) {
-  skeleton.touchMoved(touch);
-}
-
-void GamePlaySceneCat::onTouchEnded(const engine::Touch&) {
-  skeleton.touchEnded();
-}
-
-void GamePlaySceneCat::onTouchCancelled(const engine::Touch& touch) {
-  onTouchEnded(touch);
-  skeleton.touchEnded();
 }
 
 void GamePlaySceneCat::gridFun() {
@@ -188,12 +178,6 @@ void GamePlaySceneCat::arrive(int category, const std::string& texturePath, engi
   grid.applied[category] = true;
   LevelParticles::burst(skeleton.particles.get(c.burst));
   playOn(catTimeline, c.reaction, false);
-  runAction(engine::sequence({engine::delay(c.back),
-                              engine::call([this] { playOn(catTimeline, "breathing", true); })})
-                .get());
+  skeleton.cues({{c.back, [this] { playOn(catTimeline, "breathing", true); }}});
   flying->removeFromParent();
-}
-
-void GamePlaySceneCat::onScreenShot2(bool succeeded, const std::string& path) {
-  skeleton.onScreenShot2(succeeded, path);
 }

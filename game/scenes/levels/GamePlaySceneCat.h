@@ -4,40 +4,45 @@
 #include <string>
 
 #include "engine/timeline.h"
-#include "game/framework/loadAd.h"
 #include "game/scenes/levels/ItemGrid.h"
-#include "game/scenes/levels/LevelSkeleton.h"
+#include "game/scenes/levels/LevelScene.h"
 
-class GamePlaySceneCat : public loadAd {
+class GamePlaySceneCat : public LevelScene {
  public:
   static engine::RefPtr<engine::Scene> createScene();
   static engine::RefPtr<GamePlaySceneCat> create();
+  GamePlaySceneCat() : LevelScene(7) {}
 
   bool init() override;
-  void onEnter() override;
   void onEnterTransitionDidFinish() override;
-  bool onTouchBegan(const engine::Touch& touch) override;
-  void onTouchMoved(const engine::Touch& touch) override;
-  void onTouchEnded(const engine::Touch& touch) override;
-  void onTouchCancelled(const engine::Touch& touch) override;
-  void onAcceleration(const engine::Acceleration&) override {}
 
   void gridFun();
   void gridFunOut() {}
   void updateTexture(int category, const std::string& texturePath, engine::Sprite* source,
                      engine::Sprite* target, int itemIndex);
-  void onScreenShot2(bool succeeded, const std::string& path);
 
-  LevelSkeleton skeleton{*this};
+  // The intro, then the free dressing once the tabs have come in.
+  enum class Step { Intro, Dressing };
+  Step step() const { return step_; }
+  // After the intro and "dressing", one step more for each category dressed.
+  std::vector<std::string> stepNames() const override;
+  int stepIndex() const override;
+  bool hasLevelEnd() const override { return false; }
+
   ItemGrid grid;
   std::string chosenTexturePath;
   engine::Timeline* popupTimeline = nullptr;
   engine::Timeline* girlTimeline = nullptr;
   engine::Timeline* catTimeline = nullptr;
 
+ protected:
+  bool touchBegan(const engine::Touch& touch) override;
+
  private:
   void buildContent();
   void buildGrid();
   void arrive(int category, const std::string& texturePath, engine::Sprite* target, int item,
               engine::Sprite* flying);
+
+  Step step_ = Step::Intro;
 };

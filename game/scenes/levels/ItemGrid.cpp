@@ -36,6 +36,19 @@ std::string ItemGrid::pickVoice(int modulo) {
   return "sounds/dressingF/" + std::to_string(engine::random() % modulo) + ".mp3";
 }
 
+ItemGrid::Pick ItemGrid::pickAt(engine::Vec2 world, int voices) {
+  Pick pick;
+  pick.thumbnail = thumbnailAt(world);
+  if (!pick.thumbnail) return pick;
+  if (voices > 0 && level_) level_->playEffect(pickVoice(voices));
+  pick.category = currentCategory;
+  pick.item = pick.thumbnail->tag();
+  pick.picture = picture(pick.category, pick.item);
+  if (pick.category < static_cast<int>(setup.targets.size()))
+    pick.target = setup.targets[pick.category];
+  return pick;
+}
+
 std::string ItemGrid::arrivalVoice() {
   return "sounds/dressing/" + std::to_string(engine::random() % 17) + ".mp3";
 }

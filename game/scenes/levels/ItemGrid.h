@@ -40,6 +40,17 @@ class ItemGrid {
   bool pageArrows(engine::Vec2 world);
   // The first visible thumbnail of the current category under the point, or null.
   engine::Sprite* thumbnailAt(engine::Vec2 world) const;
+  // A thumbnail picked, with what it stands for; empty (no thumbnail) when the touch found none.
+  struct Pick {
+    engine::Sprite* thumbnail = nullptr;
+    int category = 0, item = 0;
+    std::string picture;               // the item's full-size picture
+    engine::Sprite* target = nullptr;  // where the category's pictures go
+    explicit operator bool() const { return thumbnail != nullptr; }
+  };
+  // The pick of a touch: the thumbnail under the point in the current category; with
+  // `voices` > 0 a found pick plays the pick voice (a random number below `voices`) first.
+  Pick pickAt(engine::Vec2 world, int voices = 0);
   // The voice of a thumbnail pick, "sounds/dressingF/" + a random number below `modulo`, and the
   // sound of a picture's arrival, "sounds/dressing/" + a random number below 17.
   static std::string pickVoice(int modulo);

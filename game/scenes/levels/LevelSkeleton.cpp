@@ -98,6 +98,28 @@ engine::Timeline* LevelSkeleton::attachTimeline(engine::Node* node, const std::s
   return timeline.get();
 }
 
+engine::Action* LevelSkeleton::cues(Cues script) {
+  return cuesOn(&level_, std::move(script));
+}
+
+engine::Action* LevelSkeleton::cuesOn(engine::Node* node, Cues script) {
+  if (!node) return nullptr;
+  std::vector<engine::FinitePtr> steps;
+  steps.reserve(script.size() * 2);
+  for (Cue& cue : script) {
+    steps.push_back(engine::delay(cue.delay));
+    steps.push_back(engine::call(std::move(cue.fn)));
+  }
+  engine::FinitePtr sequence = engine::sequence(std::move(steps));
+  node->runAction(sequence.get());
+  return sequence.get();
+}
+
+unsigned LevelSkeleton::stopEffectsAndPlay(const std::string& file, bool loop) {
+  level_.stopAllEffect();
+  return level_.playEffect(file, loop);
+}
+
 void LevelSkeleton::attachHint(const std::string& nodeName, const std::string& timelineFile) {
   hint = main ? main->childByName(nodeName) : nullptr;
   hintTimeline = attachTimeline(hint, timelineFile);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/action.h"
 #include "engine/sprite.h"
 #include "engine/timeline.h"
 #include "engine/touch.h"
@@ -60,6 +61,19 @@ class LevelSkeleton {
   void attachHint(const std::string& nodeName, const std::string& timelineFile);
   void pointAt(const std::string& animation);
   void pauseHint();
+
+  // A timed script: each cue's function runs its delay after the cue before it (the first, after
+  // its delay from now). The script runs on the level, or on `node`, and goes when that node's
+  // actions are stopped or the node is destroyed, so a cue never outlives what it touches.
+  struct Cue {
+    float delay = 0;
+    std::function<void()> fn;
+  };
+  using Cues = std::vector<Cue>;
+  engine::Action* cues(Cues script);
+  engine::Action* cuesOn(engine::Node* node, Cues script);
+  // The one-shot sound of a step: whatever effects are still sounding stop first.
+  unsigned stopEffectsAndPlay(const std::string& file, bool loop = false);
 
   // The node of the main tree at this path of child names, or null.
   engine::Node* find(std::initializer_list<const char*> path) const;

@@ -123,18 +123,25 @@ Steps steps(const GamePlaySceneTreatment& l) {
   return s;
 }
 
-// The cat has no steps and no end: how many of its categories are dressed.
-Steps steps(const GamePlaySceneCat& l) {
-  Steps s = {{"intro", true}};
-  int dressed = static_cast<int>(std::count(l.grid.applied.begin(), l.grid.applied.end(), true));
-  for (int k = 1; k <= static_cast<int>(l.grid.applied.size()); ++k)
-    s.push_back({numbered("categories dressed:", k), dressed >= k});
-  return s;
-}
-
 bool hasLevelEnd(const engine::Node& layer) {
   return std::any_of(layer.children().begin(), layer.children().end(),
                      [](const auto& child) { return dynamic_cast<LevelUp*>(child.get()); });
+}
+
+// A level scene says its own steps; the level end, when it has one, is the last of them.
+bool describe(const engine::Node* layer, LevelStep& out) {
+  auto* level = dynamic_cast<const LevelScene*>(layer);
+  if (!level) return false;
+  std::vector<std::string> names = level->stepNames();
+  bool ended = level->hasLevelEnd() && hasLevelEnd(*level);
+  if (level->hasLevelEnd()) names.push_back("level end");
+  int index = ended ? static_cast<int>(names.size()) - 1 : level->stepIndex();
+  index = std::clamp(index, 0, static_cast<int>(names.size()) - 1);
+  out.level = level->number();
+  out.steps = static_cast<int>(names.size());
+  out.step = index + 1;
+  out.name = names[index];
+  return true;
 }
 
 template <class Level>
@@ -186,13 +193,12 @@ LevelStep levelStep(const engine::Scene* scene) {
   if (!scene) return out;
   for (const auto& child : scene->children()) {
     const engine::Node* layer = child.get();
-    if (describe<GamePlaySceneRoomCleaning>(layer, 1, out) ||
+    if (describe(layer, out) || describe<GamePlaySceneRoomCleaning>(layer, 1, out) ||
         describe<GamePlaySceneMeasurment>(layer, 2, out) ||
         describe<GamePlaySceneDressCleaning>(layer, 3, out) ||
         describe<GamePlaySceneBoyDressMaking>(layer, 4, out) ||
         describe<GamePlaySceneTruckCleaning>(layer, 5, out) ||
-        describe<GamePlaySceneTreatment>(layer, 6, out) ||
-        describe<GamePlaySceneCat>(layer, 7, out, false))
+        describe<GamePlaySceneTreatment>(layer, 6, out))
       break;
   }
   return out;
