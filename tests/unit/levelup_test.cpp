@@ -159,15 +159,29 @@ TEST_F(LevelUpTest, RunSceneNumberSwitchesForLevelsOneToSevenOnly) {
   EXPECT_EQ(asked, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
 }
 
-TEST_F(LevelUpTest, RunSceneNumberSwitchesToTheRealLevelsThatAreBuilt) {
+TEST_F(LevelUpTest, RunSceneNumberSwitchesToTheRealLevelOfThatNumber) {
   finish(1);
+  const char* const expected[] = {
+      nullptr,
+      "GamePlaySceneRoomCleaning",
+      "GamePlaySceneMeasurment",
+      "GamePlaySceneDressCleaning",
+      "GamePlaySceneBoyDressMaking",
+      "GamePlaySceneTruckCleaning",
+      "GamePlaySceneTreatment",
+      "GamePlaySceneCat",
+      nullptr,
+  };
   for (int n = 0; n <= 8; ++n) {
     SCOPED_TRACE(n);
-    bool built = n >= 1 && n <= 7 && createLevelScene(n);
     seen.clear();
     popup->runSceneNumber(n);
     frames(1);
-    EXPECT_EQ(scenes().size(), built ? 1u : 0u);
+    if (expected[n]) {
+      EXPECT_EQ(scenes(), std::vector<std::string>{expected[n]});
+    } else {
+      EXPECT_TRUE(scenes().empty());
+    }
   }
 }
 
