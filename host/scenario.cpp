@@ -27,6 +27,8 @@ bool isDigit(char c) {
 }
 
 constexpr char kByteOrderMark[] = "\xef\xbb\xbf";
+// The steps of a moveto or a drag that gives none.
+constexpr int kDefaultSteps = 10;
 
 std::string range(long long low, long long high) {
   return std::to_string(low) + ".." + std::to_string(high);
@@ -231,7 +233,7 @@ class LineParser {
       case Slot::Count:
         return required(arg, cmd_.count);
       case Slot::Steps:
-        cmd_.count = 10;
+        cmd_.count = kDefaultSteps;
         return optional(arg, cmd_.count);
       case Slot::Finger:
         return optional(arg, cmd_.finger);
@@ -416,7 +418,7 @@ bool written(Slot slot, const Command& c, std::string& word) {
       return true;
     case Slot::Steps:
       word = std::to_string(c.count);
-      return c.count != 10;
+      return c.count != kDefaultSteps;
     case Slot::Finger:
       word = std::to_string(c.finger);
       return c.finger != 0;
