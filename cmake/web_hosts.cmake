@@ -53,8 +53,8 @@ set_property(TARGET atelier APPEND PROPERTY LINK_DEPENDS ${web_fonts})
 set_property(TARGET atelier APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/host/web/shell.html")
 
 set(NODE_SOURCES host/main.cpp host/content_check.cpp host/headless.cpp host/runner.cpp
-                 host/scenario.cpp host/monkey.cpp host/soak_report.cpp host/frame_clock.cpp
-                 ${WEB_COMMON})
+                 host/checks.cpp host/soak_driver.cpp host/scenario.cpp host/verbs.cpp
+                 host/monkey.cpp host/soak_report.cpp host/frame_clock.cpp ${WEB_COMMON})
 add_executable(atelier_node ${NODE_SOURCES})
 target_link_libraries(atelier_node PRIVATE game platform_desktop engine)
 target_compile_definitions(atelier_node PRIVATE ATELIER_ASSETS="${ATELIER_ASSETS}"

@@ -255,7 +255,8 @@ std::string Monkey::platformMessage() {
   return noise;
 }
 
-std::vector<Command> Monkey::gesture(const engine::Scene& scene) {
+// Looks at the scene afresh: the nodes to aim at, and how each looks now.
+void Monkey::look(const engine::Scene& scene) {
   nodes_.clear();
   weights_.clear();
   aimedAt_.clear();
@@ -264,73 +265,71 @@ std::vector<Command> Monkey::gesture(const engine::Scene& scene) {
   collect(scene);
   nothingToTouch_ =
       std::all_of(nodes_.begin(), nodes_.end(), [](const Candidate& c) { return backdrop(c.box); });
+}
+
+// What is picked up is carried to a few places in turn and rubbed on most of them: nodes, or
+// anywhere (large targets, such as a client or a dirty wall, are found that way).
+std::vector<Command> Monkey::drag() {
+  Vec2 to = nodePoint();
+  std::vector<Command> out = {touch(Verb::Press, to)};
+  for (int stops = uniform(1, 3); stops > 0; --stops) {
+    to = chance(0.5) ? nodePoint() : anyPoint();
+    out.push_back(touch(Verb::MoveTo, to, 0, uniform(2, 20)));
+    if (chance(0.7)) out.push_back(touch(Verb::Rub, to, 0, rubMoves()));
+  }
+  out.push_back(touch(Verb::Release, to));
+  return out;
+}
+
+std::vector<Command> Monkey::twoFingers() {
+  Vec2 a = nodePoint(), b = nodePoint();
+  std::vector<Command> out = {touch(Verb::Press, a, 0), touch(Verb::Press, b, 1)};
+  if (chance(0.5))
+    out.push_back(touch(Verb::MoveTo, nodePoint(), 1, uniform(1, 10)));
+  else
+    out.push_back(touch(Verb::Rub, a, 0, uniform(2, 30)));
+  int first = uniform(0, 1);
+  out.push_back(touch(chance(0.2) ? Verb::Cancel : Verb::Release, {}, first));
+  out.push_back(touch(Verb::Release, {}, 1 - first));
+  return out;
+}
+
+std::vector<Command> Monkey::gesture(const engine::Scene& scene) {
+  look(scene);
   std::discrete_distribution<int> kinds(std::begin(kKindWeights), std::end(kKindWeights));
-  std::vector<Command> out;
   switch (kinds(rng_)) {
-    case Tap: {
-      Command c = touch(Verb::Tap, nodePoint());
-      out = {c};
-      break;
-    }
-    case Drag: {
-      // What is picked up is carried to a few places in turn and rubbed on most of them: nodes,
-      // or anywhere (large targets, such as a client or a dirty wall, are found that way).
-      Vec2 to = nodePoint();
-      out = {touch(Verb::Press, to)};
-      for (int stops = uniform(1, 3); stops > 0; --stops) {
-        to = chance(0.5) ? nodePoint() : anyPoint();
-        out.push_back(touch(Verb::MoveTo, to, 0, uniform(2, 20)));
-        if (chance(0.7)) out.push_back(touch(Verb::Rub, to, 0, rubMoves()));
-      }
-      out.push_back(touch(Verb::Release, to));
-      break;
-    }
+    case Tap:
+      return {touch(Verb::Tap, nodePoint())};
+    case Drag:
+      return drag();
     case Rub: {
       Vec2 at = nodePoint();
-      out = {touch(Verb::Rub, at, 0, rubMoves()), touch(Verb::Release, at)};
-      break;
+      return {touch(Verb::Rub, at, 0, rubMoves()), touch(Verb::Release, at)};
     }
     case Hold: {
       Vec2 at = nodePoint();
-      out = {touch(Verb::Press, at), wait(seconds(0.3, 6)), touch(Verb::Release, at)};
-      break;
+      return {touch(Verb::Press, at), wait(seconds(0.3, 6)), touch(Verb::Release, at)};
     }
-    case TwoFingers: {
-      Vec2 a = nodePoint(), b = nodePoint();
-      out = {touch(Verb::Press, a, 0), touch(Verb::Press, b, 1)};
-      if (chance(0.5))
-        out.push_back(touch(Verb::MoveTo, nodePoint(), 1, uniform(1, 10)));
-      else
-        out.push_back(touch(Verb::Rub, a, 0, uniform(2, 30)));
-      int first = uniform(0, 1);
-      out.push_back(touch(chance(0.2) ? Verb::Cancel : Verb::Release, {}, first));
-      out.push_back(touch(Verb::Release, {}, 1 - first));
-      break;
-    }
+    case TwoFingers:
+      return twoFingers();
     case Cancel:
-      out = {touch(Verb::Press, nodePoint()), touch(Verb::MoveTo, nodePoint(), 0, uniform(1, 10)),
-             touch(Verb::Cancel, {})};
-      break;
+      return {touch(Verb::Press, nodePoint()), touch(Verb::MoveTo, nodePoint(), 0, uniform(1, 10)),
+              touch(Verb::Cancel, {})};
     case TapAnywhere:
-      out = {touch(Verb::Tap, anyPoint())};
-      break;
+      return {touch(Verb::Tap, anyPoint())};
     case Pause:
-      out = {wait(seconds(0.1, 1.5))};
-      break;
+      return {wait(seconds(0.1, 1.5))};
     case Back:
-      out = {bare(Verb::Back)};
-      break;
+      return {bare(Verb::Back)};
     case Away:
-      out = {bare(Verb::Background), wait(seconds(0, 1.5)), bare(Verb::Foreground)};
-      break;
+      return {bare(Verb::Background), wait(seconds(0, 1.5)), bare(Verb::Foreground)};
     case Message: {
       Command c = bare(Verb::Platform);
       c.text = platformMessage();
-      out = {c};
-      break;
+      return {c};
     }
   }
-  return out;
+  return {};
 }
 
 }  // namespace host

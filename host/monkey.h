@@ -53,6 +53,9 @@ class Monkey {
     double damping = 1;
     std::string name;
   };
+  void look(const engine::Scene& scene);
+  std::vector<scenario::Command> drag();
+  std::vector<scenario::Command> twoFingers();
   void collect(const engine::Node& node);
   double weightOf(const engine::Node& node, const engine::Rect& onScreen);
   engine::Vec2 nodePoint();

@@ -1,20 +1,10 @@
 #pragma once
-// Plays a parsed scenario against the running engine, frame by frame in fixed 1/30 s steps, and
-// checks its expectations. A failed expectation prints "FILE:LINE: expected ..., got ..." and
-// ends the run.
-//
-// `monkey N [PATH]` plays N gestures of the random player (host/monkey.h) at the screen running
-// when it starts. Whenever the game has left that screen (or the node at PATH no longer shows:
-// visible with its centre in the design area), the monkey
-// brings it back before its next gesture, trying in turn:
-//   - a tap on the node of a `route PATH` line played before, where that node shows;
-//   - when the screen that the last plain `route` line found is running, the lines from that
-//     `route` to the `monkey` line again;
-//   - a `restart` and every line before the `monkey` line, which is also what it does when the
-//     screen has shown nothing to touch for 20 gestures (squeezed for an impossible banner).
-// (Replayed lines leave out expectations and shots.) It then prints "soak:" lines: gestures,
-// frames and frame times per screen, how often the game was brought back, and the deepest step
-// of each level.
+// The executor: plays a parsed scenario against the running engine, frame by frame in fixed
+// 1/30 s steps: touches, waits, keys, platform messages, settings, shots, restarts. It finds
+// targets, records what it played, and ends the run at the first line that fails. The
+// expectations are the checks' (host/checks.h): a failed one prints
+// "FILE:LINE: expected ..., got ..." and ends the run. `monkey` and `route` lines are the soak
+// driver's (host/soak_driver.h), which plays its gestures through this executor.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -23,18 +13,18 @@
 #include <vector>
 
 #include "engine/geometry.h"
+#include "host/checks.h"
 #include "host/event_log.h"
 #include "host/line_file.h"
 #include "host/scenario.h"
 
 namespace engine {
-class Node;
 class Renderer;
 }  // namespace engine
 
 namespace host {
 
-class Monkey;
+class SoakDriver;
 class SoakReport;
 
 struct RunnerSetup {
@@ -64,54 +54,58 @@ class Runner {
   RunResult run();
   const std::string& message() const { return message_; }
 
+  // What the soak driver plays its gestures and ways back with.
+  // One command, after which the next wait counts from the frames it ran.
+  bool play(const scenario::Command& c);
+  // Plays the script's lines in [from, to) that do something; false at the first that cannot
+  // be played, which is not reported: the caller tries another way.
+  bool replay(size_t from, size_t to);
+  // Ends the run as a scenario error at `c`, saying `what`; always false.
+  bool error(const scenario::Command& c, const std::string& what);
+  bool isClosed() const;
+  // The fingers that are down, lowest first.
+  std::vector<int> fingersDown() const;
+  // While set, every frame and drawing is timed into `report`.
+  void reportFramesTo(SoakReport* report) { report_ = report; }
+  void forgetEvents() { checks_.forgetEvents(); }
+
  private:
   struct Finger {
     bool down = false;
     engine::Vec2 at;
   };
-  // One command, after which the next wait counts from the frames it ran.
-  bool play(const scenario::Command& c);
   bool step(const scenario::Command& c);
+  bool resolve(const scenario::Command& c, scenario::Command& resolved);
+  bool perform(const scenario::Command& c);
   void record(const scenario::Command& resolved);
   void frame();
   void draw();
   bool restart(const scenario::Command& c);
-  bool isClosed() const;
   void waitSeconds(double s);
   bool point(const scenario::Command& c, const scenario::Target& t, engine::Vec2& out);
-  engine::Node* node(const scenario::Command& c, const scenario::Target& t) const;
   bool needDown(const scenario::Command& c, int finger);
   void touch(int phase, int finger, engine::Vec2 at);
-  bool event(const scenario::Command& c);
-  bool expectState(const scenario::Command& c);
-  // The monkey (see above).
-  bool monkey(const scenario::Command& c);
-  bool gesture(const scenario::Command& c, const std::string& screen, bool thenDraw);
-  bool onTarget(const scenario::Command& c, const std::string& screen) const;
-  bool bringBack(const scenario::Command& c, const std::string& screen, SoakReport& report,
-                 bool lost);
-  bool replay(size_t from, size_t to);
-  bool tapWayBack(const scenario::Command& c, const std::string& screen);
-  void settle(const std::string& from);
+  void touches(const scenario::Command& c);
+  void slide(int finger, engine::Vec2 to, int steps);
+  void backKey();
+  void goAway(bool toBackground);
+  void set(const scenario::Command& c);
+  bool shot(const scenario::Command& c);
+  bool verdict(const scenario::Command& c, const Verdict& v);
   bool outputsWhole();
   bool fail(const scenario::Command& c, const std::string& expected, const std::string& got);
-  bool error(const scenario::Command& c, const std::string& what);
 
   const scenario::Scenario& script_;
   RunnerSetup setup_;
   std::map<int, Finger> fingers_;
-  size_t cursor_ = 0;  // events before it are used up by earlier expectations
   double clock_ = 0, target_ = 0;
   RunResult result_ = kPassed;
   std::string message_;
   size_t index_ = 0;     // of the script's command being played
   bool quiet_ = false;   // errors are only kept, not printed
   bool broken_ = false;  // a write to the event log or the replay failed: nothing more is played
-  bool routed_ = false;
-  size_t route_ = 0;  // the last plain `route` line played, and the screen it found running
-  std::string routeScreen_;
-  std::vector<scenario::Target> waysBack_;  // of the `route PATH` lines played
-  std::unique_ptr<Monkey> monkey_;
+  Checks checks_;
+  std::unique_ptr<SoakDriver> soak_;
   SoakReport* report_ = nullptr;  // while a monkey plays
 };
 

@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <limits>
+#include <iterator>
 #include <locale>
 #include <sstream>
 #include <string_view>
@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include "engine/printable.h"
+#include "host/verbs.h"
 
 namespace scenario {
 namespace {
@@ -26,6 +27,8 @@ bool isDigit(char c) {
 }
 
 constexpr char kByteOrderMark[] = "\xef\xbb\xbf";
+// The steps of a moveto or a drag that gives none.
+constexpr int kDefaultSteps = 10;
 
 std::string range(long long low, long long high) {
   return std::to_string(low) + ".." + std::to_string(high);
@@ -165,71 +168,92 @@ class LineParser {
     std::string_view word = token();
     if (word.empty()) return false;
     name_ = std::string(word);
-    if (word == "wait") {
-      cmd_.verb = Verb::Wait;
-      std::string_view t = token();
-      if (t.empty()) return fail("missing seconds");
-      if (!readNumber(t, cmd_.seconds) || cmd_.seconds < 0 || cmd_.seconds > kMaxWaitSeconds) {
-        return fail("bad seconds " + engine::quoted(t) + ", want a decimal number " +
-                    range(0, static_cast<long long>(kMaxWaitSeconds)));
-      }
-      return end();
+    if (const VerbRow* row = rowSpelt(name_)) return line(*row);
+    if (!startsTwoWords(word)) {
+      name_.clear();
+      return fail("unknown command " + engine::quoted(word));
     }
-    if (word == "tap") {
-      cmd_.verb = Verb::Tap;
-      return target(cmd_.a) && end();
+    std::string_view kind = token();
+    if (kind.empty()) return fail("missing what to check");
+    if (const VerbRow* row = rowSpelt(name_ + " " + std::string(kind))) {
+      name_ = row->spelling;
+      return line(*row);
     }
-    if (word == "press") {
-      cmd_.verb = Verb::Press;
-      return target(cmd_.a) && optionalFinger() && end();
+    return fail(unknownKind(word, kind));
+  }
+
+  // The second word of `expect` or `refute` that no row has. The states (scene, setting, ...)
+  // only make sense to expect.
+  static std::string unknownKind(std::string_view word, std::string_view kind) {
+    if (word == "expect") return "unknown expectation " + engine::quoted(kind);
+    bool state = rowSpelt("expect " + std::string(kind)) != nullptr;
+    return state ? "cannot refute " + engine::quoted(kind)
+                 : "unknown event " + engine::quoted(kind);
+  }
+
+  static const VerbRow* rowSpelt(const std::string& spelling) {
+    for (const VerbRow& row : verbs()) {
+      if (spelling == row.spelling) return &row;
     }
-    if (word == "moveto") {
-      cmd_.verb = Verb::MoveTo;
-      return target(cmd_.a) && optionalSteps() && optionalFinger() && end();
+    return nullptr;
+  }
+
+  // Whether `word` is the first of some two-word verb.
+  static bool startsTwoWords(std::string_view word) {
+    for (const VerbRow& row : verbs()) {
+      std::string_view spelling = row.spelling;
+      if (spelling.size() > word.size() && spelling.substr(0, word.size()) == word &&
+          spelling[word.size()] == ' ')
+        return true;
     }
-    if (word == "rub") {
-      cmd_.verb = Verb::Rub;
-      if (!target(cmd_.a)) return false;
-      std::string_view t = token();
-      if (t.empty()) return fail("missing number of moves");
-      if (!integer(t, "number of moves", 1, kMaxSteps, cmd_.count)) return false;
-      return optionalFinger() && end();
+    return false;
+  }
+
+  // The rest of the line, read by the row's arguments in turn.
+  bool line(const VerbRow& row) {
+    cmd_.verb = row.verb;
+    cmd_.event = row.event;
+    for (const Arg& arg : row.args) {
+      if (arg.slot == Slot::None) break;
+      if (!read(arg)) return false;
     }
-    if (word == "release" || word == "cancel") {
-      cmd_.verb = word == "release" ? Verb::Release : Verb::Cancel;
-      return optionalFinger() && end();
+    return end();
+  }
+
+  bool read(const Arg& arg) {
+    switch (arg.slot) {
+      case Slot::None:
+        return true;
+      case Slot::Seconds:
+        return seconds(arg);
+      case Slot::A:
+        return target(cmd_.a);
+      case Slot::B:
+        return target(cmd_.b);
+      case Slot::Count:
+        return required(arg, cmd_.count);
+      case Slot::Steps:
+        cmd_.count = kDefaultSteps;
+        return optional(arg, cmd_.count);
+      case Slot::Finger:
+        return optional(arg, cmd_.finger);
+      case Slot::Path:
+        return optionalPath();
+      case Slot::Word:
+        return word(arg, cmd_.text);
+      case Slot::Key:
+        return word(arg, cmd_.key);
+      case Slot::Rest:
+        return restRequired(arg.what);
+      case Slot::Text:
+        cmd_.text = std::string(in_.rest());
+        return true;
+      case Slot::Setting:
+        return setting();
+      case Slot::Typed:
+        return typed(arg);
     }
-    if (word == "drag") {
-      cmd_.verb = Verb::Drag;
-      return target(cmd_.a) && target(cmd_.b) && optionalSteps() && end();
-    }
-    static constexpr std::pair<std::string_view, Verb> kBare[] = {
-        {"back", Verb::Back}, {"background", Verb::Background}, {"foreground", Verb::Foreground},
-        {"draw", Verb::Draw}, {"restart", Verb::Restart},
-    };
-    for (auto [bare, verb] : kBare) {
-      if (word == bare) {
-        cmd_.verb = verb;
-        return end();
-      }
-    }
-    if (word == "monkey") return monkey();
-    if (word == "route") {
-      cmd_.verb = Verb::Route;
-      return optionalPath() && end();
-    }
-    if (word == "platform") {
-      cmd_.verb = Verb::Platform;
-      return restRequired("JSON");
-    }
-    if (word == "set") return set();
-    if (word == "shot") {
-      cmd_.verb = Verb::Shot;
-      return restRequired("file");
-    }
-    if (word == "expect" || word == "refute") return expectation(word == "expect");
-    name_.clear();
-    return fail("unknown command " + engine::quoted(word));
+    return false;
   }
 
   // The first failure of a line is its message.
@@ -276,28 +300,38 @@ class LineParser {
     }
   }
 
-  bool integer(std::string_view t, const char* what, int low, int high, int& out) {
-    if (readInt(t, out) && out >= low && out <= high) return true;
-    return fail(std::string("bad ") + what + " " + engine::quoted(t) + ", want an integer " +
-                range(low, high));
+  bool integer(std::string_view t, const Arg& arg, int& out) {
+    if (readInt(t, out) && out >= arg.low && out <= arg.high) return true;
+    return fail(std::string("bad ") + arg.what + " " + engine::quoted(t) + ", want an integer " +
+                range(arg.low, arg.high));
   }
 
-  bool optionalSteps() {
-    cmd_.count = 10;
+  bool required(const Arg& arg, int& out) {
     std::string_view t = token();
-    return t.empty() || integer(t, "step count", 1, kMaxSteps, cmd_.count);
+    if (t.empty()) return fail(std::string("missing ") + arg.what);
+    return integer(t, arg, out);
   }
 
-  bool optionalFinger() {
+  bool optional(const Arg& arg, int& out) {
     std::string_view t = token();
-    return t.empty() || integer(t, "finger id", 0, kMaxFinger, cmd_.finger);
+    return t.empty() || integer(t, arg, out);
   }
 
-  bool monkey() {
-    cmd_.verb = Verb::Monkey;
+  bool seconds(const Arg& arg) {
     std::string_view t = token();
-    if (t.empty()) return fail("missing number of gestures");
-    return integer(t, "number of gestures", 1, kMaxGestures, cmd_.count) && optionalPath() && end();
+    if (t.empty()) return fail(std::string("missing ") + arg.what);
+    if (!readNumber(t, cmd_.seconds) || cmd_.seconds < arg.low || cmd_.seconds > arg.high) {
+      return fail(std::string("bad ") + arg.what + " " + engine::quoted(t) +
+                  ", want a decimal number " + range(arg.low, arg.high));
+    }
+    return true;
+  }
+
+  bool word(const Arg& arg, std::string& out) {
+    std::string_view t = token();
+    if (t.empty()) return fail(std::string("missing ") + arg.what);
+    out = std::string(t);
+    return true;
   }
 
   // A node path that may follow, never a point.
@@ -309,11 +343,17 @@ class LineParser {
     return !cmd_.a.isPoint() || fail("want a node path, got the point " + cmd_.a.text());
   }
 
-  bool set() {
-    cmd_.verb = Verb::Set;
-    std::string_view key = token();
-    if (key.empty()) return fail("missing key");
-    cmd_.key = std::string(key);
+  bool setting() {
+    cmd_.text = std::string(in_.rest());
+    if (cmd_.text == "absent") {
+      cmd_.absent = true;
+      cmd_.text.clear();
+    }
+    return true;
+  }
+
+  // `bool true`, `int -3` or `string any text`; the integer's range is the argument's.
+  bool typed(const Arg& arg) {
     std::string_view type = token();
     if (type.empty()) return fail("missing type");
     if (type == "string") {
@@ -326,88 +366,14 @@ class LineParser {
     std::string_view value = token();
     if (value.empty()) return fail("missing value");
     cmd_.text = std::string(value);
-    if (type == "bool") {
-      cmd_.type = Type::Bool;
-      if (value != "true" && value != "false")
-        return fail("bad bool " + engine::quoted(value) + ", want true or false");
-      cmd_.flag = value == "true";
-    } else {
+    if (type == "int") {
       cmd_.type = Type::Int;
-      constexpr int kLeast = std::numeric_limits<int>::min(),
-                    kMost = std::numeric_limits<int>::max();
-      if (!integer(value, "integer", kLeast, kMost, cmd_.count)) return false;
+      return integer(value, arg, cmd_.count);
     }
-    return end();
-  }
-
-  bool expectation(bool expect) {
-    std::string_view kind = token();
-    if (kind.empty()) return fail("missing what to check");
-    name_ += " " + std::string(kind);
-    cmd_.verb = expect ? Verb::ExpectEvent : Verb::RefuteEvent;
-    static constexpr std::pair<std::string_view, Event> kTextEvents[] = {
-        {"sent", Event::Sent},     {"effect", Event::Effect}, {"music", Event::Music},
-        {"played", Event::Played}, {"url", Event::Url},
-    };
-    for (auto [word, event] : kTextEvents) {
-      if (kind == word) {
-        cmd_.event = event;
-        return restRequired(word == "sent" ? "name" : word == "url" ? "URL" : "file");
-      }
-    }
-    if (kind == "capture") {
-      cmd_.event = Event::Capture;
-      cmd_.text = std::string(in_.rest());
-      return true;
-    }
-    if (kind == "exit") {
-      cmd_.event = Event::Exit;
-      std::string_view t = token();
-      if (t.empty()) return fail("missing exit code");
-      if (!integer(t, "exit code", 0, kMaxExitCode, cmd_.count)) return false;
-      return end();
-    }
-    // The rest are states, which only make sense to expect.
-    bool state = kind == "scene" || kind == "setting" || kind == "visible" || kind == "hidden" ||
-                 kind == "opacity";
-    if (!expect) {
-      name_ = "refute";
-      return fail(state ? "cannot refute " + engine::quoted(kind)
-                        : "unknown event " + engine::quoted(kind));
-    }
-    if (!state) {
-      name_ = "expect";
-      return fail("unknown expectation " + engine::quoted(kind));
-    }
-    if (kind == "scene") {
-      cmd_.verb = Verb::ExpectScene;
-      std::string_view scene = token();
-      if (scene.empty()) return fail("missing scene name");
-      cmd_.text = std::string(scene);
-      return end();
-    }
-    if (kind == "setting") {
-      cmd_.verb = Verb::ExpectSetting;
-      std::string_view key = token();
-      if (key.empty()) return fail("missing key");
-      cmd_.key = std::string(key);
-      cmd_.text = std::string(in_.rest());
-      if (cmd_.text == "absent") {
-        cmd_.absent = true;
-        cmd_.text.clear();
-      }
-      return true;
-    }
-    if (kind == "opacity") {
-      cmd_.verb = Verb::ExpectOpacity;
-      if (!target(cmd_.a)) return false;
-      std::string_view t = token();
-      if (t.empty()) return fail("missing opacity");
-      if (!integer(t, "opacity", 0, 255, cmd_.count)) return false;
-      return end();
-    }
-    cmd_.verb = kind == "visible" ? Verb::ExpectVisible : Verb::ExpectHidden;
-    return target(cmd_.a) && end();
+    cmd_.type = Type::Bool;
+    cmd_.flag = value == "true";
+    return value == "true" || value == "false" ||
+           fail("bad bool " + engine::quoted(value) + ", want true or false");
   }
 
   Cursor in_;
@@ -415,6 +381,68 @@ class LineParser {
   std::string name_;
   std::string error_;
 };
+
+// `bool true`, `int -3`, `string` or `string any text`, as set reads them.
+std::string typedValue(const Command& c) {
+  if (c.type == Type::Bool) return c.flag ? "bool true" : "bool false";
+  if (c.type == Type::Int) return "int " + std::to_string(c.count);
+  return c.text.empty() ? "string" : "string " + c.text;
+}
+
+// The row that writes `c`: its verb's, and for an event its event's too.
+const VerbRow* rowOf(const Command& c) {
+  bool isEvent = c.verb == Verb::ExpectEvent || c.verb == Verb::RefuteEvent;
+  for (const VerbRow& row : verbs()) {
+    if (row.verb == c.verb && (!isEvent || row.event == c.event)) return &row;
+  }
+  return nullptr;
+}
+
+// The words of one argument of `c` into `word`; false when it holds what the line would read
+// without it (the default of an optional argument).
+bool written(Slot slot, const Command& c, std::string& word) {
+  switch (slot) {
+    case Slot::None:
+      return false;
+    case Slot::Seconds:
+      word = decimal(c.seconds);
+      return true;
+    case Slot::A:
+      word = c.a.text();
+      return true;
+    case Slot::B:
+      word = c.b.text();
+      return true;
+    case Slot::Count:
+      word = std::to_string(c.count);
+      return true;
+    case Slot::Steps:
+      word = std::to_string(c.count);
+      return c.count != kDefaultSteps;
+    case Slot::Finger:
+      word = std::to_string(c.finger);
+      return c.finger != 0;
+    case Slot::Path:
+      if (c.a.path.empty()) return false;
+      word = c.a.text();
+      return true;
+    case Slot::Word:
+    case Slot::Rest:
+    case Slot::Text:
+      word = c.text;
+      return !word.empty();
+    case Slot::Key:
+      word = c.key;
+      return true;
+    case Slot::Setting:
+      word = c.absent ? "absent" : c.text;
+      return !word.empty();
+    case Slot::Typed:
+      word = typedValue(c);
+      return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -449,133 +477,19 @@ const char* eventName(Event event) {
 }
 
 std::string format(const Command& c) {
-  std::string s;
-  auto add = [&s](const std::string& word) {
-    if (!s.empty()) s += ' ';
-    s += word;
-  };
-  // An optional trailing value: written when it is not the default, or when a later one is.
-  auto finger = [&] {
-    if (c.finger != 0) add(std::to_string(c.finger));
-  };
-  auto steps = [&](bool needed) {
-    if (needed || c.count != 10) add(std::to_string(c.count));
-  };
-  auto rest = [&](const std::string& text) {
-    if (!text.empty()) add(text);
-  };
-  switch (c.verb) {
-    case Verb::Wait:
-      add("wait");
-      add(decimal(c.seconds));
-      break;
-    case Verb::Tap:
-      add("tap");
-      add(c.a.text());
-      break;
-    case Verb::Press:
-      add("press");
-      add(c.a.text());
-      finger();
-      break;
-    case Verb::MoveTo:
-      add("moveto");
-      add(c.a.text());
-      steps(c.finger != 0);
-      finger();
-      break;
-    case Verb::Rub:
-      add("rub");
-      add(c.a.text());
-      add(std::to_string(c.count));
-      finger();
-      break;
-    case Verb::Release:
-    case Verb::Cancel:
-      add(c.verb == Verb::Release ? "release" : "cancel");
-      finger();
-      break;
-    case Verb::Drag:
-      add("drag");
-      add(c.a.text());
-      add(c.b.text());
-      steps(false);
-      break;
-    case Verb::Back:
-      add("back");
-      break;
-    case Verb::Background:
-      add("background");
-      break;
-    case Verb::Foreground:
-      add("foreground");
-      break;
-    case Verb::Platform:
-      add("platform");
-      add(c.text);
-      break;
-    case Verb::Set:
-      add("set");
-      add(c.key);
-      if (c.type == Type::Bool) {
-        add("bool");
-        add(c.flag ? "true" : "false");
-      } else if (c.type == Type::Int) {
-        add("int");
-        add(std::to_string(c.count));
-      } else {
-        add("string");
-        rest(c.text);
-      }
-      break;
-    case Verb::Shot:
-      add("shot");
-      add(c.text);
-      break;
-    case Verb::Draw:
-      add("draw");
-      break;
-    case Verb::Restart:
-      add("restart");
-      break;
-    case Verb::Route:
-      add("route");
-      if (!c.a.path.empty()) add(c.a.text());
-      break;
-    case Verb::Monkey:
-      add("monkey");
-      add(std::to_string(c.count));
-      if (!c.a.path.empty()) add(c.a.text());
-      break;
-    case Verb::ExpectScene:
-      add("expect scene");
-      add(c.text);
-      break;
-    case Verb::ExpectEvent:
-    case Verb::RefuteEvent:
-      add(c.verb == Verb::ExpectEvent ? "expect" : "refute");
-      add(eventName(c.event));
-      if (c.event == Event::Exit)
-        add(std::to_string(c.count));
-      else
-        rest(c.text);
-      break;
-    case Verb::ExpectSetting:
-      add("expect setting");
-      add(c.key);
-      rest(c.absent ? "absent" : c.text);
-      break;
-    case Verb::ExpectVisible:
-    case Verb::ExpectHidden:
-      add(c.verb == Verb::ExpectVisible ? "expect visible" : "expect hidden");
-      add(c.a.text());
-      break;
-    case Verb::ExpectOpacity:
-      add("expect opacity");
-      add(c.a.text());
-      add(std::to_string(c.count));
-      break;
+  const VerbRow* row = rowOf(c);
+  if (!row) return "";
+  // Arguments are written last to first: an optional one is left out while it holds its
+  // default and nothing after it has been written.
+  std::vector<std::string> words;
+  for (size_t i = std::size(row->args); i-- > 0;) {
+    if (row->args[i].slot == Slot::None) continue;
+    std::string word;
+    if (written(row->args[i].slot, c, word) || !words.empty()) words.push_back(std::move(word));
   }
+  std::string s = row->spelling;
+  for (auto word = words.rbegin(); word != words.rend(); ++word)
+    s += ' ' + *word;
   return s;
 }
 

@@ -12,7 +12,8 @@
 // If the next two tokens both read as numbers it is a point, otherwise the next token is a path.
 // A node named like a number therefore has to be written with its parent (`grid/3`): `press 3 1`
 // is the point (3, 1). Numbers are decimal with an optional sign and fraction; no exponents,
-// and so no NaN or infinity. Every number has a range, below; one outside it is an error.
+// and so no NaN or infinity. Every number has a range (the verb table's); one outside it is an
+// error.
 //
 // Limits, each an error past it: a file of at most 16 MiB, a line of at most 128 KiB (so that a
 // platform message can be sent a little over the 64 KiB the engine takes, to see it refused),
@@ -20,31 +21,8 @@
 // write one); anywhere else it is an error, and so is a NUL byte. Messages show at most the
 // first 40 bytes of a word, with unseen bytes written as \xNN (engine/printable.h).
 //
-//   wait S                        S seconds, 0..3600
-//   tap P                         a point: X 0..640, Y 0..960
-//   press P [finger]              finger: integer 0..9, default 0
-//   moveto P [steps] [finger]     steps: integer 1..100000 (one frame each), default 10
-//   rub P N [finger]              N moves, integer 1..100000
-//   release [finger]  cancel [finger]
-//   drag A B [steps]              steps as moveto's
-//   back  background  foreground
-//   platform JSON                 raw, not checked: broken JSON is allowed on purpose
-//   set KEY bool|int|string VALUE bool: true/false; int: integer -2147483648..2147483647;
-//                                 string: rest of line, may be ""
-//   shot FILE
-//   draw                          draws the frame as a shot does, writing nothing
-//   restart                       the game is closed and launched again on the same data folder
-//   route [PATH]                  a way back for the monkey: without PATH, the lines from here to
-//                                 the monkey line; with PATH, a tap on that node where it shows
-//   monkey N [PATH]               N random gestures (1..100000000) on the running screen;
-//                                 with PATH, on that screen while the node at PATH shows
-//                                 (visible, its centre in the design area)
-//   expect scene NAME
-//   expect|refute sent|effect|music|played|url TEXT
-//   expect|refute capture [FILE]
-//   expect|refute exit CODE       CODE: 0..255
-//   expect setting KEY [VALUE]    rest of line; empty means "", the word `absent` means unset
-//   expect visible P  expect hidden P  expect opacity P N (N in 0..255)
+// The verbs, their arguments and the ranges of their values are the table in host/verbs.cpp,
+// one row and one usage line each (scenario::usage() lists them).
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -112,25 +90,8 @@ const char* eventName(Event event);
 
 enum class Type { Bool, Int, String };
 
-// Fields not listed for a verb keep their defaults.
-//   Wait           seconds
-//   Tap            a
-//   Press          a, finger
-//   MoveTo         a, count (steps), finger
-//   Rub            a, count (moves), finger
-//   Release/Cancel finger
-//   Drag           a (from), b (to), count (steps)
-//   Platform       text (raw JSON)
-//   Set            key, type, text (value as written); flag for Bool, count for Int
-//   Shot           text (file)
-//   Monkey         count (gestures), a (PATH, or empty for the whole screen)
-//   Route          a (PATH, or empty for the lines that follow)
-//   ExpectScene    text (scene name)
-//   Expect/RefuteEvent  event; text for Sent, Effect, Music, Played, Url and Capture (empty for
-//                  Capture means any capture); count for Exit (the code)
-//   ExpectSetting  key, text (expected value), absent (the key must not be set; text is empty)
-//   ExpectVisible/ExpectHidden  a
-//   ExpectOpacity  a, count (0..255)
+// A verb fills the fields its row's arguments name (host/verbs.h says where each slot goes:
+// a target into a, a number of moves or steps into count, ...); the rest keep their defaults.
 struct Command {
   Verb verb = Verb::Wait;
   int line = 0;  // 1-based line in the file

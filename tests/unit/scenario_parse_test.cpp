@@ -5,8 +5,12 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <set>
+#include <string_view>
 
 #include <unistd.h>
+
+#include "host/verbs.h"
 
 namespace scenario {
 // Readable failures instead of gtest's byte dump.
@@ -374,6 +378,32 @@ TEST(ScenarioParse, FormattedLinesReadBackAsTheSameCommand) {
     Command got = s.commands[0];
     got.line = want.line;
     EXPECT_EQ(got, want);
+  }
+}
+
+// Each row of the verb table reads its own example as that verb, with the row's event where it
+// has one, and writes it back word for word; its usage line starts with its spelling. No two
+// rows write the same command, or one of them could never be written.
+TEST(ScenarioParse, EveryVerbReadsAndWritesItsExample) {
+  std::set<std::pair<Verb, Event>> written;
+  for (const VerbRow& row : verbs()) {
+    SCOPED_TRACE(row.example);
+    std::string_view form = row.form, spelling = row.spelling;
+    EXPECT_EQ(form.substr(0, spelling.size()), spelling);
+    EXPECT_TRUE(form.size() == spelling.size() || form[spelling.size()] == ' ') << form;
+    Scenario s;
+    std::string error;
+    ASSERT_TRUE(parse("t.scn", row.example, s, error)) << error;
+    ASSERT_EQ(s.commands.size(), 1u);
+    const Command& c = s.commands[0];
+    EXPECT_EQ(c.verb, row.verb);
+    bool isEvent = row.verb == Verb::ExpectEvent || row.verb == Verb::RefuteEvent;
+    if (isEvent) {
+      EXPECT_EQ(c.event, row.event);
+      EXPECT_EQ(spelling.substr(spelling.find(' ') + 1), eventName(row.event));
+    }
+    EXPECT_TRUE(written.insert({row.verb, isEvent ? row.event : Event::Sent}).second);
+    EXPECT_EQ(format(c), row.example);
   }
 }
 
