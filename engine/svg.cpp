@@ -14,10 +14,14 @@
 #include <pugixml.hpp>
 
 #include "engine/png.h"
+#include "engine/sdlmemory.h"
 
 namespace engine {
 namespace {
 constexpr size_t kSniffBytes = 4096;
+
+// Before main, so before SDL allocates anything: every program that can draw a picture links this.
+[[maybe_unused]] const bool kSdlMemoryZeroed = (zeroSdlAllocations(), true);
 
 // An "<svg" element near the start, as the image library itself recognises SVG.
 bool hasSvgTag(const void* data, size_t size) {

@@ -9,6 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <string>
 
 #include "engine/node.h"
@@ -281,3 +286,28 @@ TEST_F(SvgTest, RastersAreKeptAcrossScreensByTheirSourceAndScale) {
     SDL_FreeSurface(s);
   rasters.clear();
 }
+
+#ifdef __GLIBC__
+// The rasteriser reads scratch memory it never wrote for some strokes (the photograph frame's
+// dashed rounded border at the 480 x 720 scale among them). Whatever was in the heap before, the
+// picture comes out the same.
+TEST(ShippedSvg, APictureIsTheSameWhateverTheHeapHeldBefore) {
+  std::ifstream in(std::string(ATELIER_ASSETS) + "/res/captureFrame.svg", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(text.empty());
+  std::vector<std::string> drawn;
+  for (int scribble : {0x55, 0xaa, 0x0f}) {
+    SCOPED_TRACE(scribble);
+    mallopt(M_PERTURB, scribble);  // fresh blocks come filled with this byte's complement
+    std::string error;
+    SDL_Surface* s = rasterizeSvg(text.data(), text.size(), 0.75f, error);
+    mallopt(M_PERTURB, 0);
+    ASSERT_NE(s, nullptr) << error;
+    const char* pixels = static_cast<const char*>(s->pixels);
+    drawn.emplace_back(pixels, pixels + static_cast<size_t>(s->pitch) * s->h);
+    SDL_FreeSurface(s);
+  }
+  EXPECT_EQ(drawn[0], drawn[1]);
+  EXPECT_EQ(drawn[0], drawn[2]);
+}
+#endif
