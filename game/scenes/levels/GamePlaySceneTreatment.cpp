@@ -34,6 +34,7 @@ const StepRow kSteps[] = {
     {"bowl", &T::bowlActive, false, "soupDrinkingAni", true},
     {"towel", &T::towelButtonActive, false, "btn4Ani", true},
 };
+static_assert(std::size(kSteps) == static_cast<size_t>(T::Step::Towel) + 1, "a row per step");
 
 // The four tools of the main node the finger carries to "rect", by Item: their buttons (which
 // blink with the button's name + "Ani"), their step flags and where each goes back to when it
