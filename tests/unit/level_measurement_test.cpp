@@ -9,6 +9,8 @@ using namespace engine;
 
 namespace {
 
+using Step = GamePlaySceneMeasurment::Step;
+
 class MeasurementTest : public LevelTest {
  protected:
   void SetUp() override {
@@ -41,11 +43,44 @@ class MeasurementTest : public LevelTest {
   Vec2 dropArea() const { return centre(find({"rect1"})); }
   Vec2 awayFromTheClient() const { return {260, 880}; }
   // The styling panel in place, as the dress's drop brings it.
-  void openStyling() {
-    level->stopAllActions();  // the intro would play its own animations over the panel's
-    level->dressButtonActive = true;
-    drag(centre(find({"b2"})), dropArea());
-    seconds(0.8f);
+  void openStyling() { playTo(Step::Styling); }
+  // Plays on as a child would, each step done the first way that works, until `target` opens:
+  // each step's action, then frames until the next step (or round) opens.
+  void playTo(Step target) {
+    for (int guard = 0; guard < 20 && level->step() != target; ++guard) {
+      Step at = level->step();
+      int round = level->round();
+      act(at);
+      for (int f = 0; f < 20 * 30 && level->step() == at && level->round() == round; ++f)
+        frames(1);
+    }
+    ASSERT_EQ(level->step(), target);
+  }
+  void act(Step at) {
+    switch (at) {
+      case Step::Measurement:
+        drag(centre(find({"b0"})), dropArea());
+        seconds(0.6f);
+        tap(centre(find({("measureW" + std::to_string(level->round())).c_str()})));
+        break;
+      case Step::Scissors:
+        drag(centre(find({"b1"})), dropArea());
+        break;
+      case Step::Chalk:
+        tap(centre(find({"dressDesign", "chalk"})));
+        break;
+      case Step::Cut:
+        tap(centre(find({"dressDesign", "scissor"})));
+        break;
+      case Step::Dress:
+        drag(centre(find({"b2"})), dropArea());
+        break;
+      case Step::Styling:
+        tap(centre(find({"dressStyling", "tick"})));
+        break;
+      default:
+        break;
+    }
   }
   static bool onScreen(const Node* n) {
     return n->worldBoundingBox().intersects({{0, 0}, {640, 960}});
@@ -182,22 +217,21 @@ TEST_F(MeasurementTest, TheContentShowsWhatEachStepExpects) {
 // its button comes back and the same step can be tried again.
 TEST_F(MeasurementTest, AToolLetGoShortOfTheClientGoesHomeAndCanBeRetried) {
   struct Case {
+    Step step;
     const char* button;
     const char* tool;
     Vec2 home;
     const char* hint;
     bool cancelled;
+    const char* dropAnimation;  // what the drop plays (the tape's pauses on her instead)
   };
-  for (const Case& c : std::vector<Case>{{"b0", "measureW", {66.55f, 775.02f}, "handP1", false},
-                                         {"b1", "scissorW", {71.88f, 554.26f}, "handP6", true},
-                                         {"b2", "dressW", {83.8f, 451.21f}, "handP6", false}}) {
+  for (const Case& c : std::vector<Case>{
+           {Step::Measurement, "b0", "measureW", {66.55f, 775.02f}, "handP1", false, nullptr},
+           {Step::Scissors, "b1", "scissorW", {71.88f, 554.26f}, "handP6", true, "dressDesignCome"},
+           {Step::Dress, "b2", "dressW", {83.8f, 451.21f}, "handP6", false, "dressStylingCome"}}) {
     SCOPED_TRACE(c.tool);
     start();
-    GamePlaySceneMeasurment* m = level;
-    bool* ready = c.tool[0] == 'm'   ? &m->tapeButtonActive[1]
-                  : c.tool[0] == 's' ? &m->scissorsButtonActive
-                                     : &m->dressButtonActive;
-    *ready = true;
+    playTo(c.step);
     Node* button = find({c.button});
     Node* tool = find({c.tool});
     Node* hint = find({c.hint});
@@ -220,9 +254,14 @@ TEST_F(MeasurementTest, AToolLetGoShortOfTheClientGoesHomeAndCanBeRetried) {
     EXPECT_NEAR(tool->position().y, c.home.y, 0.01f);
     EXPECT_FALSE(tool->isVisible());
     EXPECT_TRUE(button->isVisible());
-    EXPECT_TRUE(*ready);  // the step waits for another try
+    EXPECT_EQ(level->step(), c.step);  // the step waits for another try
+    EXPECT_EQ(level->round(), 1);
     drag(centre(button), dropArea());
-    EXPECT_FALSE(*ready);
+    if (c.dropAnimation) {
+      EXPECT_EQ(level->stepTimeline->currentAnimation(), c.dropAnimation);
+    } else {
+      EXPECT_EQ(level->stepTimeline->currentFrame(), 360);
+    }
     EXPECT_FALSE(tool->isVisible());
     EXPECT_FALSE(hint->isVisible());
   }
@@ -230,10 +269,11 @@ TEST_F(MeasurementTest, AToolLetGoShortOfTheClientGoesHomeAndCanBeRetried) {
 
 TEST_F(MeasurementTest, AMeasuringPointReactsOnlyOnceTheHandPointsAtIt) {
   seconds(15);  // the intro hands out the first tape
-  ASSERT_TRUE(level->tapeButtonActive[1]);
+  ASSERT_EQ(level->step(), Step::Measurement);
+  ASSERT_EQ(level->round(), 1);
   down(centre(find({"b0"})));
   move(dropArea());  // the drop
-  ASSERT_FALSE(level->tapeDragging[1]);
+  ASSERT_FALSE(find({"measureW"})->isVisible());
   up(dropArea());
   EXPECT_FALSE(level->stepTimeline->isPlaying());
   EXPECT_EQ(level->stepTimeline->currentFrame(), 360);
@@ -241,9 +281,8 @@ TEST_F(MeasurementTest, AMeasuringPointReactsOnlyOnceTheHandPointsAtIt) {
   seconds(0.3f);
   tap(point);  // 0.37 s after the drop
   EXPECT_EQ(count("effect", "sounds/tape.mp3"), 0u);
-  EXPECT_FALSE(level->measurePointActive[1]);
+  EXPECT_NE(level->indicationTimeline->currentAnimation(), "handAni1");
   seconds(0.2f);
-  EXPECT_TRUE(level->measurePointActive[1]);
   EXPECT_EQ(level->indicationTimeline->currentAnimation(), "handAni1");
   tap(centre(find({"measureW2"})));  // the next point waits its turn
   EXPECT_EQ(count("effect", "sounds/tape.mp3"), 0u);
@@ -252,12 +291,14 @@ TEST_F(MeasurementTest, AMeasuringPointReactsOnlyOnceTheHandPointsAtIt) {
   EXPECT_FALSE(level->indicationTimeline->isPlaying());
   EXPECT_FALSE(find({"indication", "hand"})->isVisible());
   // While she is measured the tape button hands out nothing; the next measurement opens 2.5 s on.
+  size_t picks = count("effect", "sounds/item-Pick.mp3");
   tap(centre(find({"b0"})));
-  EXPECT_FALSE(level->tapeDragging[2]);
+  EXPECT_EQ(count("effect", "sounds/item-Pick.mp3"), picks);
   seconds(2.3f);
-  EXPECT_FALSE(level->tapeButtonActive[2]);
+  EXPECT_EQ(level->round(), 1);
   seconds(0.2f);
-  EXPECT_TRUE(level->tapeButtonActive[2]);
+  EXPECT_EQ(level->step(), Step::Measurement);
+  EXPECT_EQ(level->round(), 2);
   EXPECT_TRUE(find({"b0"})->isVisible());
   EXPECT_EQ(count("effect", "expression/amazing.mp3"), 1u);
 }
@@ -305,13 +346,13 @@ TEST_F(MeasurementTest, BothTicksWorkWithNothingChosen) {
             (std::vector<std::string>{"sounds/item-Pick.mp3", "sounds/completion.mp3"}));
   EXPECT_FALSE(find({"dressStyling", "tick"})->isVisible());
   seconds(0.7f);
-  EXPECT_TRUE(level->necklaceButtonActive);
+  EXPECT_EQ(level->step(), Step::Necklace);
   EXPECT_TRUE(find({"b2"})->isVisible());
   EXPECT_TRUE(clientPart("newDress")->isVisible());
   for (const char* part : {"newDress1", "deco", "sticker", "upper"})
     EXPECT_FALSE(clientPart(part)->isVisible()) << part;
   tap(centre(find({"b3"})));
-  EXPECT_FALSE(level->necklaceButtonActive);
+  EXPECT_EQ(count("played", "necklaceCome"), 1u);
   EXPECT_EQ(level->grid.currentCategory, 4);
   seconds(1);
   tap(centre(find({"tick"})));

@@ -16,6 +16,8 @@ float distance(Vec2 a, Vec2 b) {
   return std::hypot(a.x - b.x, a.y - b.y);
 }
 
+using Step = GamePlaySceneTreatment::Step;
+
 class TreatmentTest : public LevelTest {
  protected:
   void SetUp() override {
@@ -29,9 +31,9 @@ class TreatmentTest : public LevelTest {
   Node* node(std::initializer_list<const char*> path) { return level->skeleton.find(path); }
   Node* face(const char* name) { return node({"girl", "BodyBone", "FaceBone", name}); }
   Node* vegetable(const char* name) { return node({"soupMaking", name}); }
-  // The towel step armed and the towel in the hand, over "rect".
+  // The towel step reached and the towel in the hand, over "rect".
   void holdTowelOverRect() {
-    level->towelButtonActive = true;
+    playTo(Step::Towel);
     down(centre(node({"btn4"})));
   }
   // `n` strokes of the towel over "rect", alternating a few points either side of its centre.
@@ -40,13 +42,58 @@ class TreatmentTest : public LevelTest {
     for (int i = 0; i < n; ++i)
       move(c + Vec2{i % 2 ? -4.0f : 4.0f, 0});
   }
-  // The soup step up to the first vegetable: the pot dropped on "rect", the kitchen in.
-  void openKitchen() {
-    level->soupButtonActive = true;
-    down(centre(node({"btn3"})));
+  // Plays on as a child would, each step done the first way that works, until `target` opens:
+  // each step's action, then frames until the next step opens.
+  void playTo(Step target) {
+    for (int guard = 0; guard < 20 && level->step() != target; ++guard) {
+      Step at = level->step();
+      int round = level->round();
+      act(at);
+      for (int f = 0; f < 10 * 30 && level->step() == at && level->round() == round; ++f)
+        frames(1);
+    }
+    ASSERT_EQ(level->step(), target);
+  }
+  void act(Step at) {
+    switch (at) {
+      case Step::Thermometer:
+        tap(centre(node({"btn0"})));
+        seconds(0.6f);
+        tap(centre(node({"tick"})));
+        break;
+      case Step::Heart:
+        dropOnRect("btn1");
+        break;
+      case Step::Syrup:
+        dropOnRect("btn2");
+        break;
+      case Step::Spoon:
+        tap(centre(node({"spoon"})));
+        break;
+      case Step::Soup:
+        dropOnRect("btn3");
+        break;
+      case Step::Vegetable: {
+        auto v = GamePlaySceneTreatment::kVegetableChain[level->round()];
+        down(centre(vegetable(GamePlaySceneTreatment::vegetableName(v))));
+        move(centre(vegetable("cookerFront")));
+        up(centre(vegetable("cookerFront")));
+        break;
+      }
+      case Step::Mixing:
+        tap(centre(vegetable("spoon")));
+        break;
+      case Step::Bowl:
+        tap(centre(node({"bowl"})));
+        break;
+      default:
+        break;
+    }
+  }
+  void dropOnRect(const char* button) {
+    down(centre(node({button})));
     move(centre(node({"rect"})));
     up(centre(node({"rect"})));
-    seconds(0.8f);
   }
   GamePlaySceneTreatment* level = nullptr;
 };
@@ -107,7 +154,7 @@ TEST_F(TreatmentTest, EveryNodeTheStepsUseIsInTheContent) {
     for (auto& name : t.animations)
       EXPECT_TRUE(t.timeline->hasAnimation(name)) << name;
   }
-  EXPECT_TRUE(level->gridButtonActive);
+  EXPECT_EQ(level->step(), Step::Thermometer);
   EXPECT_EQ(count("played", "breathing"), 1u);
 }
 
@@ -136,8 +183,7 @@ TEST_F(TreatmentTest, AReleasedTowelKeepsItsProgressAndItsStrokeCount) {
   holdTowelOverRect();
   rub(20);
   up(centre(node({"rect"})));
-  EXPECT_FALSE(level->towelDragging);
-  EXPECT_TRUE(level->towelButtonActive);
+  EXPECT_EQ(level->step(), Step::Towel);
   seconds(0.6f);
   Node* towel = node({"towelW"});
   EXPECT_LT(distance(towel->position(), {80.8f, 210.14f}), 0.01f);
@@ -158,12 +204,10 @@ TEST_F(TreatmentTest, TheRashIsGoneOnTheStrokeAfterRectReachesTenAndTheLevelEnds
   holdTowelOverRect();
   rub(120);
   EXPECT_EQ(node({"rect"})->opacity(), 10);
-  EXPECT_TRUE(level->towelDragging);
+  EXPECT_EQ(count("effect", "sounds/spa/when-finalized.mp3"), 0u);
   seen.clear();
   rub(1);
   EXPECT_EQ(level->rubCount, 0);
-  EXPECT_FALSE(level->towelDragging);
-  EXPECT_FALSE(level->towelButtonActive);
   for (const char* spot : {"rashes", "drop1", "drop2", "drop3", "drop4"})
     EXPECT_EQ(face(spot)->opacity(), 0) << spot;
   EXPECT_TRUE(face("happyLip")->isVisible());
@@ -189,8 +233,8 @@ TEST_F(TreatmentTest, TheRashIsGoneOnTheStrokeAfterRectReachesTenAndTheLevelEnds
 }
 
 TEST_F(TreatmentTest, AVegetableReleasedShortOfThePotStaysInSightOnItsWayBack) {
-  openKitchen();
-  ASSERT_TRUE(level->vegetableActive[GamePlaySceneTreatment::califlower]);
+  playTo(Step::Vegetable);
+  ASSERT_EQ(level->round(), 0);  // the cauliflower, first in the chain
   Node* califlower = vegetable("califlower");
   Vec2 home = califlower->position();
   down(centre(califlower));
@@ -210,7 +254,8 @@ TEST_F(TreatmentTest, AVegetableReleasedShortOfThePotStaysInSightOnItsWayBack) {
   seconds(0.2f);
   EXPECT_LT(distance(califlower->position(), {80.32f, 491.36f}), 0.01f);
   EXPECT_TRUE(califlower->isVisible());
-  EXPECT_TRUE(level->vegetableActive[GamePlaySceneTreatment::califlower]);
+  EXPECT_EQ(level->step(), Step::Vegetable);
+  EXPECT_EQ(level->round(), 0);
   EXPECT_EQ(level->soupTimeline->currentAnimation(), "califlowerAni");
   EXPECT_TRUE(level->soupTimeline->isPlaying());
 }
@@ -218,7 +263,25 @@ TEST_F(TreatmentTest, AVegetableReleasedShortOfThePotStaysInSightOnItsWayBack) {
 // A child who misses and grabs again at once gets the thing back under the finger: neither the
 // way home nor the re-arm of the miss pulls it away.
 TEST_F(TreatmentTest, TakingAThingAgainOnItsWayHomeKeepsItUnderTheFinger) {
-  openKitchen();
+  // A tool of the main node stays shown and its button stays away.
+  playTo(Step::Heart);
+  Vec2 button = centre(node({"btn1"}));
+  down(button);
+  move({200, 150});
+  up({200, 150});
+  seconds(0.2f);
+  down(button);
+  move({150, 250});
+  seconds(0.6f);
+  EXPECT_TRUE(node({"heartBeatW"})->isVisible());
+  EXPECT_FALSE(node({"btn1"})->isVisible());
+  EXPECT_LT(distance(centre(node({"heartBeatW"})), {150, 250}), 0.01f);
+  move(centre(node({"rect"})));
+  EXPECT_EQ(count("played", "heartBeatW"), 1u);
+  up(centre(node({"rect"})));
+
+  // The same for a vegetable of the cooking scene.
+  playTo(Step::Vegetable);
   Node* califlower = vegetable("califlower");
   down(centre(califlower));
   move({330, 700});
@@ -232,32 +295,16 @@ TEST_F(TreatmentTest, TakingAThingAgainOnItsWayHomeKeepsItUnderTheFinger) {
   move(centre(vegetable("cookerFront")));
   EXPECT_FALSE(califlower->isVisible());
   EXPECT_EQ(count("played", "califlowerW"), 1u);
-
-  // The same for a tool of the main node: it stays shown and its button stays away.
-  level->heartButtonActive = true;
-  Vec2 button = centre(node({"btn1"}));
-  down(button);
-  move({200, 150});
-  up({200, 150});
-  seconds(0.2f);
-  down(button);
-  move({150, 250});
-  seconds(0.6f);
-  EXPECT_TRUE(node({"heartBeatW"})->isVisible());
-  EXPECT_FALSE(node({"btn1"})->isVisible());
-  EXPECT_LT(distance(centre(node({"heartBeatW"})), {150, 250}), 0.01f);
-  move(centre(node({"rect"})));
-  EXPECT_FALSE(level->heartButtonActive);
-  EXPECT_EQ(count("played", "heartBeatW"), 1u);
 }
 
 TEST_F(TreatmentTest, AfterAPhotographEveryButtonAndTheGridAreShown) {
-  level->heartButtonActive = true;
+  playTo(Step::Heart);
+  node({"grid"})->setVisible(false);  // as it is until its step first opens it
   down(centre(node({"btn1"})));
   move(centre(node({"rect"})));  // the heart beats: its button is away for a while
   up(centre(node({"rect"})));
   ASSERT_FALSE(node({"btn1"})->isVisible());
-  ASSERT_FALSE(node({"grid"})->isVisible());  // never opened
+  ASSERT_FALSE(node({"grid"})->isVisible());
   tap(centre(level->skeleton.capture));
   frames(1);
   EXPECT_EQ(count("capture", Files::instance().writablePath() + "GalleryImageName.png"), 1u);
@@ -268,13 +315,13 @@ TEST_F(TreatmentTest, AfterAPhotographEveryButtonAndTheGridAreShown) {
 
 TEST_F(TreatmentTest, DoneEndsTheGridStepWithoutAThermometer) {
   tap(centre(node({"btn0"})));
-  EXPECT_FALSE(level->gridButtonActive);
+  EXPECT_EQ(count("played", "gridCome"), 1u);
   seconds(0.6f);
   ASSERT_TRUE(node({"tick"})->isVisible());
   tap(centre(node({"tick"})));
-  EXPECT_FALSE(level->heartButtonActive);
+  EXPECT_EQ(level->step(), Step::Thermometer);
   seconds(1);
-  EXPECT_TRUE(level->heartButtonActive);
+  EXPECT_EQ(level->step(), Step::Heart);
   EXPECT_FALSE(face("thermameter")->isVisible());
   EXPECT_EQ(level->skeleton.mainTimeline->currentAnimation(), "btn1Ani");
   tap(centre(node({"btn0"})));  // the grid opens only once

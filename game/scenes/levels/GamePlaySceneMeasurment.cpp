@@ -1,7 +1,5 @@
 #include "game/scenes/levels/GamePlaySceneMeasurment.h"
 
-#include "engine/actions.h"
-#include "engine/random.h"
 #include "engine/settings.h"
 #include "game/app/SettingsKeys.h"
 
@@ -38,14 +36,12 @@ engine::RefPtr<GamePlaySceneMeasurment> GamePlaySceneMeasurment::create() {
 }
 
 bool GamePlaySceneMeasurment::init() {
-  if (!loadAd::init()) return false;
   LevelSkeleton::Setup setup;
   setup.nodeFile = "Measurment.csb";
   setup.resetKeys = {keys::deco, keys::sticker, keys::upper, keys::dress};
   setup.extraParticles = {{"2nd/explosion_New.plist", 6}};
   setup.captureHidden = {"buttonGrid", "b0", "b1", "b2", "b3"};
-  setup.screenShotDone = [this](bool ok, const std::string& path) { onScreenShot2(ok, path); };
-  if (!skeleton.create(setup)) return false;
+  if (!initLevel(setup)) return false;
   buildContent();
   buildGrid();
   setSceneScale(this);
@@ -107,6 +103,8 @@ void GamePlaySceneMeasurment::buildGrid() {
   // The necklaces have a list of their own, with the same slots and arrows.
   grid1 = skeleton.find({"grid1"});
   if (!grid1) return;
+  grid.setup.lists.assign(kCategoryCount, nullptr);
+  grid.setup.lists[kNecklaces] = grid1;
   necklaceUp = grid1->childByName("up");
   necklaceDown = grid1->childByName("down");
   if (grid.thumbnails.size() <= static_cast<size_t>(kNecklaces)) return;
@@ -117,8 +115,7 @@ void GamePlaySceneMeasurment::buildGrid() {
   }
 }
 
-void GamePlaySceneMeasurment::onEnter() {
-  skeleton.enter();
+void GamePlaySceneMeasurment::entered() {
   if (!curtain1Timeline) {
     curtain1Timeline =
         skeleton.attachTimeline(skeleton.find({"curtain1"}), "measurementCurtain1.csb");
@@ -127,7 +124,6 @@ void GamePlaySceneMeasurment::onEnter() {
     play(curtain1Timeline, "ani1", true);
     play(curtain2Timeline, "ani1", true);
   }
-  loadAd::onEnter();
 }
 
 void GamePlaySceneMeasurment::gridFun() {
@@ -156,7 +152,7 @@ void GamePlaySceneMeasurment::arrive(int category, const std::string& texturePat
   LevelParticles::burst(skeleton.particles.get(c.burst));
   if (c.reaction) {
     play(girl1Timeline, c.reaction);
-    after(4.0f, [this] { play(girl1Timeline, "breahing_Bridal_Spa", true); });
+    skeleton.cues({{4.0f, [this] { play(girl1Timeline, "breahing_Bridal_Spa", true); }}});
   }
   flying->removeFromParent();
 }
@@ -176,8 +172,4 @@ void GamePlaySceneMeasurment::transferStyling() {
   if (engine::Node* plain = clientPart("newDress")) plain->setVisible(false);
   styled->setVisible(true);
   styled->setTexture("measurment/item3/" + std::to_string(dress) + ".png");
-}
-
-void GamePlaySceneMeasurment::onScreenShot2(bool succeeded, const std::string& path) {
-  skeleton.onScreenShot2(succeeded, path);
 }

@@ -6,16 +6,15 @@
 // GamePlaySceneMeasurment.cpp builds the content, the two item lists and the styling's transfer
 // to the client; GamePlaySceneMeasurmentSteps.cpp holds the intro and the step machine.
 #include <array>
-#include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/timeline.h"
-#include "game/framework/loadAd.h"
 #include "game/scenes/levels/ItemGrid.h"
-#include "game/scenes/levels/LevelSkeleton.h"
+#include "game/scenes/levels/LevelScene.h"
 #include "game/scenes/levels/Tools.h"
 
-class GamePlaySceneMeasurment : public loadAd {
+class GamePlaySceneMeasurment : public LevelScene {
  public:
   static constexpr int kLevel = 2;
   static constexpr int kMeasurements = 5;
@@ -24,25 +23,26 @@ class GamePlaySceneMeasurment : public loadAd {
 
   static engine::RefPtr<engine::Scene> createScene();
   static engine::RefPtr<GamePlaySceneMeasurment> create();
+  GamePlaySceneMeasurment() : LevelScene(kLevel) {}
 
   bool init() override;
-  void onEnter() override;
   void onEnterTransitionDidFinish() override;
-  bool onTouchBegan(const engine::Touch& touch) override;
-  void onTouchMoved(const engine::Touch& touch) override;
-  void onTouchEnded(const engine::Touch& touch) override;
-  void onTouchCancelled(const engine::Touch& touch) override;
-  void onAcceleration(const engine::Acceleration&) override {}
 
   void gridFun();
   void gridFunOut() {}
   void updateTexture(int category, const std::string& texturePath, engine::Sprite* source,
                      engine::Sprite* target, int itemIndex);
-  void onScreenShot2(bool succeeded, const std::string& path);
   // The styling panel's choices, as stored, put on the client (a stored 0 is no choice).
   void transferStyling();
 
-  LevelSkeleton skeleton{*this};
+  // The steps in the order of play. The measurements and the cuts are one row each, played
+  // round after round: round() says which (1 to kMeasurements, 1 to kCuts).
+  enum class Step { Intro, Measurement, Scissors, Chalk, Cut, Dress, Styling, Necklace };
+  Step step() const { return step_; }
+  int round() const { return round_; }
+  std::vector<std::string> stepNames() const override;
+  int stepIndex() const override;
+
   ItemGrid grid;  // categories 0-3 in "grid", the necklaces (4) moved into "grid1"
   std::string chosenTexturePath;
 
@@ -72,7 +72,16 @@ class GamePlaySceneMeasurment : public loadAd {
   // The three tools the finger carries to "rect1": the tape, the scissors and the dress.
   DragTool tapeTool, scissorsTool, dressTool;
 
+ protected:
+  void entered() override;
+  bool touchBegan(const engine::Touch& touch) override;
+  void touchMoved(const engine::Touch& touch) override;
+  void touchEnded() override;
+
  private:
+  // The three tools, as rows of the tool table (GamePlaySceneMeasurmentSteps.cpp).
+  enum Tool { tape, scissors, dress };
+
   void buildContent();
   void buildGrid();
   void arrive(int category, const std::string& texturePath, engine::Sprite* target, int item,
@@ -84,31 +93,35 @@ class GamePlaySceneMeasurment : public loadAd {
   // Step machine (GamePlaySceneMeasurmentSteps.cpp): the touch tests in their order; those that
   // return a bool say whether the touch's handling ends there.
   void runIntro();
+  void open(Step step, int round = 1);
   bool tabTouch(engine::Vec2 world);
   void thumbnailTouch(engine::Vec2 world);
   bool necklaceButtonTouch(engine::Vec2 world);
   bool necklaceArrowTouch(engine::Vec2 world);
   void necklaceDoneTouch(engine::Vec2 world);
   void stylingDoneTouch(engine::Vec2 world);
+  void stepTouch(engine::Vec2 world);
   void measurementTouch(int k, engine::Vec2 world);
-  void scissorsButtonTouch(engine::Vec2 world);
   void chalkTouch(engine::Vec2 world);
   void cutTouch(int k, engine::Vec2 world);
   void clothCut();
-  void dressButtonTouch(engine::Vec2 world);
   void measure(int k);
   void measured(int k);
-  void tapeMoved(int k, engine::Vec2 world);
-  void scissorsMoved(engine::Vec2 world);
-  void dressMoved(engine::Vec2 world);
-  // The tool's button was tapped: the tool is shown at home, ready to follow the finger.
-  void handOut(DragTool& tool, const char* toolName, engine::Vec2 home, const char* buttonName,
-               const char* hintName, const char* sound);
+  void tapeMoved(int k);
+  void scissorsMoved();
+  void dressMoved();
+  // The tool's button was tapped (if it is shown): the tool is shown at home, ready to follow the
+  // finger, with `hint` shown. True when it was handed out.
+  bool handOut(Tool t, const char* hint, engine::Vec2 world);
+  // The tool follows the finger; true when it has reached "rect1" and was let go there (`hint`
+  // hidden with it).
+  bool delivered(Tool t, const char* hint, engine::Vec2 world);
   // A tool let go short of "rect1": it goes home and its button comes back.
-  void sendHome(DragTool& tool, const char* buttonName, const char* hintName);
-  // Runs `fn` on the layer `seconds` from now (dropped by home with the layer's actions).
-  void after(float seconds, std::function<void()> fn);
+  void sendHome(Tool t, const char* hint);
   void play(engine::Timeline* timeline, const std::string& animation, bool loop = false);
   void show(const char* name, bool shown);
   void burstExplosion();
+
+  Step step_ = Step::Intro;
+  int round_ = 1;
 };

@@ -1,15 +1,35 @@
 // The step machine of level 2: the intro, five measurements, the chalk and the cuts, the dress
 // and its styling, the necklace and the level end.
 #include "engine/actions.h"
-#include "engine/random.h"
 #include "game/framework/HitTest.h"
 #include "game/scenes/levels/GamePlaySceneMeasurment.h"
 
+using Measurment = GamePlaySceneMeasurment;
+
 namespace {
 
-const engine::Vec2 kTapeHome{66.55f, 775.02f};
-const engine::Vec2 kScissorsHome{71.88f, 554.26f};
-const engine::Vec2 kDressHome{83.8f, 451.21f};
+// The tools the finger carries to "rect1", by Measurment::Tool: the button that hands it out,
+// the tool, where it rests, the button's blink on the step timeline and the hand-out sound.
+struct ToolRow {
+  const char* button;
+  const char* tool;
+  engine::Vec2 home;
+  const char* blink;
+  const char* sound;
+  DragTool Measurment::*drag;
+};
+const ToolRow kTools[] = {
+    {"b0", "measureW", {66.55f, 775.02f}, "btn0Ani", "sounds/item-Pick.mp3", &Measurment::tapeTool},
+    {"b1",
+     "scissorW",
+     {71.88f, 554.26f},
+     "btn1Ani",
+     "sounds/item_Pick.mp3",
+     &Measurment::scissorsTool},
+    {"b2", "dressW", {83.8f, 451.21f}, "btn2Ani", "sounds/item-Pick.mp3", &Measurment::dressTool},
+};
+// The scissors and the dress are pointed at by the same hand.
+constexpr const char* kToolHint = "handP6";
 
 // Measurement k (1-5): the step-timeline frame that shows the tape laid on the client, and her
 // voice once she is measured.
@@ -22,6 +42,8 @@ const char* const kVoices[] = {nullptr,
                                "expression/fentastic.mp3"};
 // After cut k (1-3), how long until cut k + 1 is ready.
 constexpr float kCutDelays[] = {0, 2.67f, 3.5f, 2.83f};
+// "dressStylingCome" brings the styling panel in: its tabs are the step once it has arrived.
+constexpr float kStylingComeSeconds = 0.67f;
 
 std::string numbered(const char* prefix, int k) {
   return prefix + std::to_string(k);
@@ -36,85 +58,154 @@ bool shownAndHit(const engine::Node* button, engine::Vec2 world) {
 
 }  // namespace
 
-void GamePlaySceneMeasurment::after(float seconds, std::function<void()> fn) {
-  runAction(engine::sequence({engine::delay(seconds), engine::call(std::move(fn))}).get());
+std::vector<std::string> Measurment::stepNames() const {
+  std::vector<std::string> names = {"intro"};
+  for (int k = 1; k <= kMeasurements; ++k)
+    names.push_back(numbered("measurement ", k));
+  names.insert(names.end(), {"scissors", "chalk"});
+  for (int k = 1; k <= kCuts; ++k)
+    names.push_back(numbered("cut ", k));
+  names.insert(names.end(), {"dress", "styling", "necklace"});
+  return names;
 }
 
-void GamePlaySceneMeasurment::play(engine::Timeline* timeline, const std::string& animation,
-                                   bool loop) {
+int Measurment::stepIndex() const {
+  switch (step_) {
+    case Step::Intro:
+      return 0;
+    case Step::Measurement:
+      return round_;
+    case Step::Scissors:
+      return kMeasurements + 1;
+    case Step::Chalk:
+      return kMeasurements + 2;
+    case Step::Cut:
+      return kMeasurements + 2 + round_;
+    case Step::Dress:
+      return kMeasurements + kCuts + 3;
+    case Step::Styling:
+      return kMeasurements + kCuts + 4;
+    case Step::Necklace:
+      return kMeasurements + kCuts + 5;
+  }
+  return 0;
+}
+
+// A step opens: its flag is set and what the child is to touch next blinks.
+void Measurment::open(Step step, int round) {
+  step_ = step;
+  round_ = round;
+  switch (step) {
+    case Step::Measurement:
+      tapeButtonActive[round] = true;
+      play(stepTimeline, kTools[tape].blink, true);
+      break;
+    case Step::Scissors:
+      scissorsButtonActive = true;
+      play(stepTimeline, kTools[scissors].blink, true);
+      break;
+    case Step::Chalk:
+      chalkActive = true;
+      play(dressDesignTimeline, "chalkBlink", true);
+      break;
+    case Step::Cut:
+      cutActive[round] = true;
+      play(dressDesignTimeline, numbered("scissorBlink", round), true);
+      break;
+    case Step::Dress:
+      dressButtonActive = true;
+      play(stepTimeline, kTools[dress].blink, true);
+      break;
+    case Step::Necklace:
+      necklaceButtonActive = true;
+      play(stepTimeline, "btn3Ani", true);
+      break;
+    case Step::Intro:
+    case Step::Styling:
+      break;
+  }
+}
+
+void Measurment::play(engine::Timeline* timeline, const std::string& animation, bool loop) {
   if (timeline) timeline->play(animation, loop);
 }
 
-void GamePlaySceneMeasurment::show(const char* name, bool shown) {
+void Measurment::show(const char* name, bool shown) {
   if (engine::Node* n = skeleton.find({name})) n->setVisible(shown);
 }
 
-void GamePlaySceneMeasurment::burstExplosion() {
+void Measurment::burstExplosion() {
   LevelParticles::burst(skeleton.particles.get("2nd/explosion_New.plist"));
 }
 
-void GamePlaySceneMeasurment::onEnterTransitionDidFinish() {
+void Measurment::onEnterTransitionDidFinish() {
   loadAd::onEnterTransitionDidFinish();
   runIntro();
 }
 
 // The client and the atelier girl come in and talk; 14 s later the tape button blinks.
-void GamePlaySceneMeasurment::runIntro() {
+void Measurment::runIntro() {
   for (int k = 1; k <= kMeasurements; ++k)
     shakeNode(skeleton.find({numbered("handP", k).c_str()}), 7, 0, 0.25f);
   shakeNode(skeleton.find({"handP6"}), 0, 7, 0.25f);
-  stopAllEffect();
-  playEffect("sounds/pop_up_open.mp3");
+  skeleton.stopEffectsAndPlay("sounds/pop_up_open.mp3");
   play(stepTimeline, "girlsCome");
-  auto step = [this](const char* sound, engine::Timeline* girl, const char* girlAnimation,
+  auto talk = [this](const char* sound, engine::Timeline* girl, const char* girlAnimation,
                      const char* animation) {
-    return engine::call([=, this] {
-      stopAllEffect();
-      playEffect(sound);
+    return [=, this] {
+      skeleton.stopEffectsAndPlay(sound);
       if (girl) play(girl, girlAnimation, true);
       play(stepTimeline, animation);
-    });
+    };
   };
-  runAction(
-      engine::sequence(
-          {engine::delay(1.0f), step("sounds/popup/2.mp3", girl2Timeline, "reaction", "popup1Come"),
-           engine::delay(6.0f),
-           step("sounds/pop_up_close.mp3", girl2Timeline, "breathing", "popup1Back"),
-           engine::delay(1.0f), step("sounds/popup/3.mp3", girl1Timeline, "speaking", "popup2Come"),
-           engine::delay(4.0f),
-           step("sounds/pop_up_close.mp3", girl1Timeline, "Breathing", "popup2Back"),
-           engine::delay(1.0f), step("sounds/pop_up_close.mp3", nullptr, "", "girlsBack"),
-           engine::delay(1.0f), engine::call([this] {
-             tapeButtonActive[1] = true;
-             play(stepTimeline, "btn0Ani", true);
-           })})
-          .get());
+  skeleton.cues({{1.0f, talk("sounds/popup/2.mp3", girl2Timeline, "reaction", "popup1Come")},
+                 {6.0f, talk("sounds/pop_up_close.mp3", girl2Timeline, "breathing", "popup1Back")},
+                 {1.0f, talk("sounds/popup/3.mp3", girl1Timeline, "speaking", "popup2Come")},
+                 {4.0f, talk("sounds/pop_up_close.mp3", girl1Timeline, "Breathing", "popup2Back")},
+                 {1.0f, talk("sounds/pop_up_close.mp3", nullptr, "", "girlsBack")},
+                 {1.0f, [this] { open(Step::Measurement, 1); }}});
 }
 
 // --- touch down ------------------------------------------------------------------------------
 
-bool GamePlaySceneMeasurment::onTouchBegan(const engine::Touch& touch) {
-  if (!skeleton.gateOpen()) return false;
-  if (skeleton.chromeTouch(touch)) return false;
+// The lists, their arrows and the two ticks act whenever they are in reach (their panels bring
+// them); the tools and the cloth act in their own step only.
+bool Measurment::touchBegan(const engine::Touch& touch) {
   engine::Vec2 world = touch.location;
   if (tabTouch(world)) return false;
   if (grid.pageArrows(world)) return false;
   thumbnailTouch(world);
-  if (necklaceButtonTouch(world)) return false;
+  if (step_ == Step::Necklace && necklaceButtonTouch(world)) return false;
   if (necklaceArrowTouch(world)) return false;
   necklaceDoneTouch(world);
   stylingDoneTouch(world);
-  for (int k = 1; k <= kMeasurements; ++k)
-    measurementTouch(k, world);
-  scissorsButtonTouch(world);
-  chalkTouch(world);
-  for (int k = 1; k <= kCuts; ++k)
-    cutTouch(k, world);
-  dressButtonTouch(world);
+  stepTouch(world);
   return true;  // claimed, so that a tool handed out follows this finger
 }
 
-bool GamePlaySceneMeasurment::tabTouch(engine::Vec2 world) {
+void Measurment::stepTouch(engine::Vec2 world) {
+  switch (step_) {
+    case Step::Measurement:
+      measurementTouch(round_, world);
+      break;
+    case Step::Scissors:
+      if (scissorsButtonActive && handOut(scissors, kToolHint, world)) scissorsDragging = true;
+      break;
+    case Step::Chalk:
+      chalkTouch(world);
+      break;
+    case Step::Cut:
+      cutTouch(round_, world);
+      break;
+    case Step::Dress:
+      if (dressButtonActive && handOut(dress, kToolHint, world)) dressDragging = true;
+      break;
+    default:
+      break;
+  }
+}
+
+bool Measurment::tabTouch(engine::Vec2 world) {
   int tab = grid.gridTabsEnabled ? grid.tabAt(world) : -1;
   if (tab < 0) return false;
   grid.selectTab(tab, false);
@@ -123,28 +214,19 @@ bool GamePlaySceneMeasurment::tabTouch(engine::Vec2 world) {
   return true;
 }
 
-// Each list is judged in its own space and only while it is shown.
-void GamePlaySceneMeasurment::thumbnailTouch(engine::Vec2 world) {
-  int c = grid.currentCategory;
-  engine::Node* list = c == kNecklaces ? grid1 : grid.setup.grid;
-  if (!list || !list->isVisible() || c < 0 || c >= static_cast<int>(grid.thumbnails.size())) return;
-  engine::Vec2 p = list->toNodeSpace(world);
-  for (engine::Sprite* thumb : grid.thumbnails[c]) {
-    if (!thumb->isVisible() || !thumb->boundingBox().contains(p)) continue;
-    playEffect(ItemGrid::pickVoice(7));
-    int item = thumb->tag();
-    chosenTexturePath = grid.picture(c, item);
-    updateTexture(c, chosenTexturePath, thumb, grid.setup.targets[c], item);
+// The necklaces are picked in their own list (the grid knows it), the rest in the styling list.
+void Measurment::thumbnailTouch(engine::Vec2 world) {
+  if (ItemGrid::Pick pick = grid.pickAt(world, 7)) {
+    chosenTexturePath = pick.picture;
+    updateTexture(pick.category, chosenTexturePath, pick.thumbnail, pick.target, pick.item);
     gridFunOut();
-    return;
   }
 }
 
-bool GamePlaySceneMeasurment::necklaceButtonTouch(engine::Vec2 world) {
+bool Measurment::necklaceButtonTouch(engine::Vec2 world) {
   engine::Node* button = skeleton.find({"b3"});
   if (!necklaceButtonActive || !hitsNode(button, world)) return false;
-  stopAllEffect();
-  playEffect("sounds/item-Pick.mp3");
+  skeleton.stopEffectsAndPlay("sounds/item-Pick.mp3");
   necklaceButtonActive = false;
   play(stepTimeline, "necklaceCome");
   button->runAction(engine::sequence({engine::scaleTo(0.15f, 0.75f), engine::delay(0.15f),
@@ -158,12 +240,11 @@ bool GamePlaySceneMeasurment::necklaceButtonTouch(engine::Vec2 world) {
 }
 
 // The necklace list pages through the same currentPage as the styling list.
-bool GamePlaySceneMeasurment::necklaceArrowTouch(engine::Vec2 world) {
+bool Measurment::necklaceArrowTouch(engine::Vec2 world) {
   int pages = grid.setup.pageCount;
   if (!grid1 || pages <= 0) return false;
-  engine::Vec2 p = grid1->toNodeSpace(world);
-  auto hit = [p](const engine::Node* arrow) {
-    return arrow && arrow->isVisible() && arrow->boundingBox().contains(p);
+  auto hit = [world](const engine::Node* arrow) {
+    return arrow && arrow->isVisible() && hitsNode(arrow, world);
   };
   if (hit(necklaceUp)) {
     grid.currentPage = (grid.currentPage + 1) % pages;
@@ -176,260 +257,226 @@ bool GamePlaySceneMeasurment::necklaceArrowTouch(engine::Vec2 world) {
   return true;
 }
 
-void GamePlaySceneMeasurment::necklaceDoneTouch(engine::Vec2 world) {
+void Measurment::necklaceDoneTouch(engine::Vec2 world) {
   engine::Node* tick = skeleton.find({"tick"});
   if (!tick || !tick->isVisible() || !hitsNode(tick, world)) return;
-  stopAllEffect();
-  playEffect("sounds/item-Pick.mp3");
+  skeleton.stopEffectsAndPlay("sounds/item-Pick.mp3");
   tick->setVisible(false);
   play(stepTimeline, "necklaceBack");
-  stopAllEffect();
-  playEffect("sounds/completion.mp3");
+  skeleton.stopEffectsAndPlay("sounds/completion.mp3");
   burstExplosion();
-  after(1.5f, [this] { skeleton.levelEnd(kLevel); });
+  skeleton.cues({{1.5f, [this] { skeleton.levelEnd(kLevel); }}});
 }
 
-void GamePlaySceneMeasurment::stylingDoneTouch(engine::Vec2 world) {
+void Measurment::stylingDoneTouch(engine::Vec2 world) {
   engine::Node* tick = skeleton.find({"dressStyling", "tick"});
   if (!tick || !tick->isVisible() || !hitsNode(tick, world)) return;
-  stopAllEffect();
-  playEffect("sounds/item-Pick.mp3");
+  skeleton.stopEffectsAndPlay("sounds/item-Pick.mp3");
   tick->setVisible(false);
   play(stepTimeline, "dressStylingBack");
-  stopAllEffect();
-  playEffect("sounds/completion.mp3");
+  skeleton.stopEffectsAndPlay("sounds/completion.mp3");
   burstExplosion();
-  after(0.67f, [this] {
-    transferStyling();
-    show("b2", true);
-    necklaceButtonActive = true;
-    play(stepTimeline, "btn3Ani", true);
-  });
+  skeleton.cues({{0.67f, [this] {
+                    transferStyling();
+                    show("b2", true);
+                    open(Step::Necklace);
+                  }}});
 }
 
-void GamePlaySceneMeasurment::handOut(DragTool& tool, const char* toolName, engine::Vec2 home,
-                                      const char* buttonName, const char* hintName,
-                                      const char* sound) {
-  stopAllEffect();
-  playEffect(sound);
-  show(hintName, true);
-  show(buttonName, false);
-  show(toolName, true);
-  tool.pickUp(skeleton.find({toolName}));
-  tool.home = home;
+bool Measurment::handOut(Tool t, const char* hint, engine::Vec2 world) {
+  const ToolRow& row = kTools[t];
+  if (!shownAndHit(skeleton.find({row.button}), world)) return false;
+  skeleton.stopEffectsAndPlay(row.sound);
+  show(hint, true);
+  show(row.button, false);
+  show(row.tool, true);
+  DragTool& tool = this->*row.drag;
+  tool.pickUp(skeleton.find({row.tool}));
+  tool.home = row.home;
+  return true;
 }
 
-void GamePlaySceneMeasurment::measurementTouch(int k, engine::Vec2 world) {
-  if (tapeButtonActive[k] && shownAndHit(skeleton.find({"b0"}), world)) {
-    handOut(tapeTool, "measureW", kTapeHome, "b0", numbered("handP", k).c_str(),
-            "sounds/item-Pick.mp3");
+void Measurment::measurementTouch(int k, engine::Vec2 world) {
+  if (tapeButtonActive[k] && handOut(tape, numbered("handP", k).c_str(), world))
     tapeDragging[k] = true;
-  }
   if (measurePointActive[k] && hitsNode(skeleton.find({numbered("measureW", k).c_str()}), world))
     measure(k);
 }
 
-void GamePlaySceneMeasurment::measure(int k) {
-  stopAllEffect();
-  playEffect("sounds/tape.mp3");
+void Measurment::measure(int k) {
+  skeleton.stopEffectsAndPlay("sounds/tape.mp3");
   measurePointActive[k] = false;
   if (indicationTimeline) indicationTimeline->gotoFrameAndPause(0);
   play(stepTimeline, numbered("measure", k));
-  runAction(engine::sequence(
-                {engine::delay(2.0f), engine::call([this, k] {
-                   playEffect(kVoices[k]);
-                   LevelParticles::burst(skeleton.particles.get("particles/itemExplosion.plist"));
-                   play(girl2Timeline, "reaction");
-                   if (engine::Node* t = skeleton.find({"measureW"})) {
-                     t->runAction(engine::moveTo(0.5f, kTapeHome).get());
-                     t->setVisible(true);
-                   }
-                 }),
-                 engine::delay(0.5f), engine::call([this, k] { measured(k); }), engine::delay(3.5f),
-                 engine::call([this] { play(girl2Timeline, "breathing", true); })})
-                .get());
+  skeleton.cues({{2.0f,
+                  [this, k] {
+                    playEffect(kVoices[k]);
+                    LevelParticles::burst(skeleton.particles.get("particles/itemExplosion.plist"));
+                    play(girl2Timeline, "reaction");
+                    if (engine::Node* t = skeleton.find({kTools[tape].tool})) {
+                      t->runAction(engine::moveTo(0.5f, kTools[tape].home).get());
+                      t->setVisible(true);
+                    }
+                  }},
+                 {0.5f, [this, k] { measured(k); }},
+                 {3.5f, [this] { play(girl2Timeline, "breathing", true); }}});
 }
 
 // The tape is back on its button: the next measurement, or after the fifth the scissors.
-void GamePlaySceneMeasurment::measured(int k) {
+void Measurment::measured(int k) {
   if (k == kMeasurements) {
     playEffect("sounds/completion.mp3");
     burstExplosion();
   }
-  show("measureW", false);
-  show("b0", true);
+  show(kTools[tape].tool, false);
+  show(kTools[tape].button, true);
   if (k < kMeasurements) {
-    tapeButtonActive[k + 1] = true;
-    play(stepTimeline, "btn0Ani", true);
+    open(Step::Measurement, k + 1);
   } else {
-    scissorsButtonActive = true;
-    play(stepTimeline, "btn1Ani", true);
+    open(Step::Scissors);
   }
 }
 
-void GamePlaySceneMeasurment::scissorsButtonTouch(engine::Vec2 world) {
-  if (!scissorsButtonActive || !shownAndHit(skeleton.find({"b1"}), world)) return;
-  handOut(scissorsTool, "scissorW", kScissorsHome, "b1", "handP6", "sounds/item_Pick.mp3");
-  scissorsDragging = true;
-}
-
-void GamePlaySceneMeasurment::chalkTouch(engine::Vec2 world) {
+void Measurment::chalkTouch(engine::Vec2 world) {
   engine::Node* chalk = dressDesign ? dressDesign->childByName("chalk") : nullptr;
   if (!chalkActive || !hitsNode(chalk, world)) return;
-  stopAllEffect();
-  playEffect("sounds/chowk-draw.mp3", true);
+  skeleton.stopEffectsAndPlay("sounds/chowk-draw.mp3", true);
   chalkActive = false;
   play(dressDesignTimeline, "chalkW");
-  runAction(engine::sequence({engine::delay(6.33f), engine::call([this] {
-                                stopAllEffect();  // ends the chalk's looping sound
-                                playEffect("sounds/pop_up_open.mp3");
-                                play(dressDesignTimeline, "scissorCome");
-                              }),
-                              engine::delay(1.0f), engine::call([this] {
-                                cutActive[1] = true;
-                                play(dressDesignTimeline, "scissorBlink1", true);
-                              })})
-                .get());
+  skeleton.cues({{6.33f,
+                  [this] {
+                    // Ends the chalk's looping sound.
+                    skeleton.stopEffectsAndPlay("sounds/pop_up_open.mp3");
+                    play(dressDesignTimeline, "scissorCome");
+                  }},
+                 {1.0f, [this] { open(Step::Cut, 1); }}});
 }
 
-void GamePlaySceneMeasurment::cutTouch(int k, engine::Vec2 world) {
+void Measurment::cutTouch(int k, engine::Vec2 world) {
   engine::Node* scissor = dressDesign ? dressDesign->childByName("scissor") : nullptr;
   if (!cutActive[k] || !hitsNode(scissor, world)) return;
   cutActive[k] = false;
-  stopAllEffect();
-  playEffect("sounds/scissor.mp3");
+  skeleton.stopEffectsAndPlay("sounds/scissor.mp3");
   play(dressDesignTimeline, numbered("scissorW", k));
   if (k < kCuts) {
-    after(kCutDelays[k], [this, k] {
-      cutActive[k + 1] = true;
-      play(dressDesignTimeline, numbered("scissorBlink", k + 1), true);
-    });
+    skeleton.cues({{kCutDelays[k], [this, k] { open(Step::Cut, k + 1); }}});
     return;
   }
-  runAction(engine::sequence({engine::delay(3.83f), engine::call([this] {
-                                stopAllEffect();
-                                playEffect("sounds/pop_up_close.mp3");
-                                play(stepTimeline, "dressDesignBack");
-                              }),
-                              engine::delay(0.67f), engine::call([this] { clothCut(); })})
-                .get());
+  skeleton.cues({{3.83f,
+                  [this] {
+                    skeleton.stopEffectsAndPlay("sounds/pop_up_close.mp3");
+                    play(stepTimeline, "dressDesignBack");
+                  }},
+                 {0.67f, [this] { clothCut(); }}});
 }
 
 // The cloth panel has gone: the client wears the plain new dress and the dress button blinks.
-void GamePlaySceneMeasurment::clothCut() {
+void Measurment::clothCut() {
   playEffect("sounds/completion.mp3");
   burstExplosion();
-  show("b1", true);
+  show(kTools[scissors].button, true);
   for (engine::Node* old : {clientPart("upperDress"), clientNode({"lowerBone", "lowerDress"})}) {
     if (old) old->setVisible(false);
   }
   if (engine::Node* plain = clientPart("newDress")) plain->setVisible(true);
-  dressButtonActive = true;
-  play(stepTimeline, "btn2Ani", true);
-}
-
-void GamePlaySceneMeasurment::dressButtonTouch(engine::Vec2 world) {
-  if (!dressButtonActive || !shownAndHit(skeleton.find({"b2"}), world)) return;
-  handOut(dressTool, "dressW", kDressHome, "b2", "handP6", "sounds/item-Pick.mp3");
-  dressDragging = true;
+  open(Step::Dress);
 }
 
 // --- touch move ------------------------------------------------------------------------------
 
-void GamePlaySceneMeasurment::onTouchMoved(const engine::Touch& touch) {
-  skeleton.touchMoved(touch);
-  for (int k = 1; k <= kMeasurements; ++k) {
-    if (tapeDragging[k]) tapeMoved(k, touch.location);
+void Measurment::touchMoved(const engine::Touch& touch) {
+  engine::Vec2 world = touch.location;
+  switch (step_) {
+    case Step::Measurement:
+      if (tapeDragging[round_] && delivered(tape, numbered("handP", round_).c_str(), world))
+        tapeMoved(round_);
+      break;
+    case Step::Scissors:
+      if (scissorsDragging && delivered(scissors, kToolHint, world)) scissorsMoved();
+      break;
+    case Step::Dress:
+      if (dressDragging && delivered(dress, kToolHint, world)) dressMoved();
+      break;
+    default:
+      break;
   }
-  if (scissorsDragging) scissorsMoved(touch.location);
-  if (dressDragging) dressMoved(touch.location);
 }
 
-void GamePlaySceneMeasurment::tapeMoved(int k, engine::Vec2 world) {
-  tapeTool.follow(world);
-  if (!overlaps(tapeTool.tool, skeleton.find({"rect1"}))) return;
-  show(numbered("handP", k).c_str(), false);
+bool Measurment::delivered(Tool t, const char* hint, engine::Vec2 world) {
+  DragTool& tool = this->*kTools[t].drag;
+  tool.follow(world);
+  if (!overlaps(tool.tool, skeleton.find({"rect1"}))) return false;
+  show(hint, false);
+  show(kTools[t].tool, false);
+  tool.drop();
+  return true;
+}
+
+void Measurment::tapeMoved(int k) {
   tapeButtonActive[k] = false;
   tapeDragging[k] = false;
-  show("measureW", false);
-  tapeTool.drop();
   if (stepTimeline) stepTimeline->gotoFrameAndPause(kMeasureFrames[k]);
-  after(0.5f, [this, k] {
-    measurePointActive[k] = true;
-    skeleton.pointAt(numbered("handAni", k));
-  });
+  skeleton.cues({{0.5f, [this, k] {
+                    measurePointActive[k] = true;
+                    skeleton.pointAt(numbered("handAni", k));
+                  }}});
 }
 
-void GamePlaySceneMeasurment::scissorsMoved(engine::Vec2 world) {
-  scissorsTool.follow(world);
-  if (!overlaps(scissorsTool.tool, skeleton.find({"rect1"}))) return;
-  show("handP6", false);
+void Measurment::scissorsMoved() {
   scissorsButtonActive = false;
   scissorsDragging = false;
-  show("scissorW", false);
-  scissorsTool.drop();
-  stopAllEffect();
-  playEffect("sounds/pop_up_close.mp3");
+  skeleton.stopEffectsAndPlay("sounds/pop_up_close.mp3");
   play(stepTimeline, "dressDesignCome");
-  runAction(engine::sequence({engine::delay(1.0f), engine::call([this] {
-                                stopAllEffect();
-                                playEffect("sounds/pop_up_open.mp3");
-                                play(dressDesignTimeline, "chalkCome");
-                              }),
-                              engine::delay(1.0f), engine::call([this] {
-                                chalkActive = true;
-                                play(dressDesignTimeline, "chalkBlink", true);
-                              })})
-                .get());
+  skeleton.cues({{1.0f,
+                  [this] {
+                    skeleton.stopEffectsAndPlay("sounds/pop_up_open.mp3");
+                    play(dressDesignTimeline, "chalkCome");
+                  }},
+                 {1.0f, [this] { open(Step::Chalk); }}});
 }
 
-void GamePlaySceneMeasurment::dressMoved(engine::Vec2 world) {
-  dressTool.follow(world);
-  if (!overlaps(dressTool.tool, skeleton.find({"rect1"}))) return;
-  show("handP6", false);
+void Measurment::dressMoved() {
   dressButtonActive = false;
   dressDragging = false;
-  show("dressW", false);
-  dressTool.drop();
-  stopAllEffect();
-  playEffect("sounds/pop_up_open.mp3");
+  skeleton.stopEffectsAndPlay("sounds/pop_up_open.mp3");
   play(stepTimeline, "dressStylingCome");
+  skeleton.cues({{kStylingComeSeconds, [this] { open(Step::Styling); }}});
 }
 
 // --- touch up --------------------------------------------------------------------------------
 
-void GamePlaySceneMeasurment::onTouchEnded(const engine::Touch&) {
-  skeleton.touchEnded();
-  for (int k = 1; k <= kMeasurements; ++k) {
-    if (!tapeDragging[k]) continue;
-    tapeDragging[k] = false;
-    sendHome(tapeTool, "b0", numbered("handP", k).c_str());
+void Measurment::touchEnded() {
+  switch (step_) {
+    case Step::Measurement:
+      if (!tapeDragging[round_]) break;
+      tapeDragging[round_] = false;
+      sendHome(tape, numbered("handP", round_).c_str());
+      break;
+    case Step::Scissors:
+      if (!scissorsDragging) break;
+      scissorsDragging = false;
+      sendHome(scissors, kToolHint);
+      break;
+    case Step::Dress:
+      if (!dressDragging) break;
+      dressDragging = false;
+      sendHome(dress, kToolHint);
+      break;
+    default:
+      break;
   }
-  if (scissorsDragging) {
-    scissorsDragging = false;
-    sendHome(scissorsTool, "b1", "handP6");
-  }
-  if (dressDragging) {
-    dressDragging = false;
-    sendHome(dressTool, "b2", "handP6");
-  }
-}
-
-void GamePlaySceneMeasurment::onTouchCancelled(const engine::Touch& touch) {
-  onTouchEnded(touch);
-  skeleton.touchEnded();
 }
 
 // The button flag stays set, so the step can be tried again once the button is back.
-void GamePlaySceneMeasurment::sendHome(DragTool& tool, const char* buttonName,
-                                       const char* hintName) {
-  stopAllEffect();
-  playEffect("sounds/pop_up_close.mp3");
-  show(hintName, false);
+void Measurment::sendHome(Tool t, const char* hint) {
+  skeleton.stopEffectsAndPlay("sounds/pop_up_close.mp3");
+  show(hint, false);
+  DragTool& tool = this->*kTools[t].drag;
   engine::Node* node = tool.tool;
   tool.returnHome(0.5f);
-  after(0.5f, [this, node, buttonName] {
-    if (node) node->setVisible(false);
-    show(buttonName, true);
-  });
+  const char* button = kTools[t].button;
+  skeleton.cues({{0.5f, [this, node, button] {
+                    if (node) node->setVisible(false);
+                    show(button, true);
+                  }}});
 }

@@ -1,32 +1,98 @@
 #include "game/scenes/levels/GamePlaySceneTreatment.h"
 
-#include "game/scenes/levels/Tools.h"
-
 #include <algorithm>
 #include <iterator>
 
-#include "engine/random.h"
+#include "engine/actions.h"
 #include "game/framework/HitTest.h"
+#include "game/scenes/levels/Tools.h"
 
 using Treatment = GamePlaySceneTreatment;
 
 namespace {
 
-// The four tools of the main node the finger carries to "rect": their buttons (which blink with
-// the button's name + "Ani"), their step flags and where each goes back to when it misses.
+using T = Treatment;
+
+// The steps, by Step: the flag that opens each, and what blinks then (on the main timeline, or
+// on the cooking scene's). The vegetables open by round, their blink named after them.
+struct StepRow {
+  const char* name;
+  bool T::*flag;
+  bool onSoup;
+  const char* blink;
+  bool loop;
+};
+const StepRow kSteps[] = {
+    {"intro", nullptr, false, nullptr, false},
+    {"thermometer", &T::gridButtonActive, false, "btn0Ani", true},
+    {"heart", &T::heartButtonActive, false, "btn1Ani", true},
+    {"syrup", &T::syrupButtonActive, false, "btn2Ani", true},
+    {"spoon", &T::spoonActive, false, "spoonAni", true},
+    {"soup", &T::soupButtonActive, false, "btn3Ani", true},
+    {nullptr, nullptr, true, nullptr, true},
+    {"mixing", &T::mixSpoonActive, true, "spoonAni", false},
+    {"bowl", &T::bowlActive, false, "soupDrinkingAni", true},
+    {"towel", &T::towelButtonActive, false, "btn4Ani", true},
+};
+static_assert(std::size(kSteps) == static_cast<size_t>(T::Step::Towel) + 1, "a row per step");
+
+// The four tools of the main node the finger carries to "rect", by Item: their buttons (which
+// blink with the button's name + "Ani"), their step flags and where each goes back to when it
+// misses; and for the first three what their drop on "rect" plays (a sound, looping or not, and
+// an animation) until the tool is put back on its button and the next step opens.
 struct Tool {
   const char* name;
   const char* button;
   bool Treatment::*active;
   bool Treatment::*dragging;
   engine::Vec2 home;
+  const char* dropSound;
+  bool dropLoops;
+  const char* dropAnimation;
+  float dropSeconds;
+  T::Step next;
 };
-using T = Treatment;
 const Tool kTools[T::itemCount] = {
-    {"heartBeatW", "btn1", &T::heartButtonActive, &T::heartDragging, {60.23f, 596.76f}},
-    {"syrupW", "btn2", &T::syrupButtonActive, &T::syrupDragging, {66.3f, 494.06f}},
-    {"soupW", "btn3", &T::soupButtonActive, &T::soupDragging, {62.17f, 354.32f}},
-    {"towelW", "btn4", &T::towelButtonActive, &T::towelDragging, {80.8f, 210.14f}},
+    {"heartBeatW",
+     "btn1",
+     &T::heartButtonActive,
+     &T::heartDragging,
+     {60.23f, 596.76f},
+     "sounds/x-ray.mp3",
+     true,
+     "heartBeatW",
+     3.17f,
+     T::Step::Syrup},
+    {"syrupW",
+     "btn2",
+     &T::syrupButtonActive,
+     &T::syrupDragging,
+     {66.3f, 494.06f},
+     "sounds/pouring.mp3",
+     false,
+     "syrupW",
+     1.67f,
+     T::Step::Spoon},
+    {"soupW",
+     "btn3",
+     &T::soupButtonActive,
+     &T::soupDragging,
+     {62.17f, 354.32f},
+     "sounds/item-dragged.mp3",
+     false,
+     "soupMakingCome",
+     0.67f,
+     T::Step::Vegetable},
+    {"towelW",
+     "btn4",
+     &T::towelButtonActive,
+     &T::towelDragging,
+     {80.8f, 210.14f},
+     nullptr,
+     false,
+     nullptr,
+     0,
+     T::Step::Towel},
 };
 
 // By the vegetables' storage order.
@@ -37,9 +103,8 @@ const engine::Vec2 kVegetableHomes[Treatment::vegetableCount] = {
     {210.93f, 387.22f}, {106.97f, 383.56f}, {323.46f, 388.74f}};
 
 constexpr float kReturnSeconds = 0.5f;
-constexpr int kTowelSoundEvery = 30;
+// At or below this opacity of "rect" the next stroke ends the rub.
 constexpr int kTowelDoneOpacity = 10;
-constexpr int kLevelNumber = 6;
 
 void show(engine::Node* n, bool shown) {
   if (n) n->setVisible(shown);
@@ -63,12 +128,10 @@ engine::RefPtr<Treatment> Treatment::create() {
 }
 
 bool Treatment::init() {
-  if (!loadAd::init()) return false;
   LevelSkeleton::Setup setup;
   setup.nodeFile = "treatment.csb";
   setup.captureHidden = {"grid", "btn0", "btn1", "btn2", "btn3", "btn4"};
-  setup.screenShotDone = [this](bool ok, const std::string& path) { onScreenShot2(ok, path); };
-  if (!skeleton.create(setup)) return false;
+  if (!initLevel(setup)) return false;
   buildContent();
   buildGrid();
   setSceneScale(this);
@@ -95,6 +158,15 @@ void Treatment::buildContent() {
     vegetables_[v].node = childAt(soupMaking_, {kVegetableNames[v]});
     vegetables_[v].hand = soupHand_;
   }
+  // "rect" is both where the towel rubs and how far it has got; the rash fades with it. The
+  // rub ends on the stroke after "rect" is faint, so a faint "rect" is left for towelDone.
+  WipeZone rash;
+  rash.zone = rect_;
+  rash.spot = rect_;
+  rash.along = childAt(face_, {"rashes"});
+  rash_.zones = {rash};
+  rash_.rubSound = "sounds/spa/towel.mp3";
+  rash_.wipeFaint = false;
 }
 
 void Treatment::buildGrid() {
@@ -114,70 +186,124 @@ void Treatment::buildGrid() {
   skeleton.attach(grid);
 }
 
-void Treatment::onEnter() {
-  skeleton.enter();
-  loadAd::onEnter();
+std::vector<std::string> Treatment::stepNames() const {
+  std::vector<std::string> names;
+  for (const StepRow& row : kSteps) {
+    if (row.name) {
+      names.push_back(row.name);
+      continue;
+    }
+    for (Vegetable v : kVegetableChain)
+      names.push_back(kVegetableNames[v]);
+  }
+  return names;
+}
+
+int Treatment::stepIndex() const {
+  int index = static_cast<int>(step_);
+  if (step_ > Step::Vegetable) return index + vegetableCount - 1;
+  return step_ == Step::Vegetable ? index + round_ : index;
+}
+
+void Treatment::open(Step step, int round) {
+  step_ = step;
+  round_ = round;
+  const StepRow& row = kSteps[static_cast<int>(step)];
+  std::string blink = row.blink ? row.blink : "";
+  if (step == Step::Vegetable) {
+    Vegetable v = kVegetableChain[round];
+    vegetableActive[v] = true;
+    blink = std::string(kVegetableNames[v]) + "Ani";
+  } else if (row.flag) {
+    this->*row.flag = true;
+  }
+  if (!blink.empty()) playOn(row.onSoup ? soupTimeline : skeleton.mainTimeline, blink, row.loop);
 }
 
 // The girl says she is ill and asks for help, then the thermometer button blinks.
 void Treatment::onEnterTransitionDidFinish() {
   loadAd::onEnterTransitionDidFinish();
-  effect("sounds/popup/11.mp3");
+  skeleton.stopEffectsAndPlay("sounds/popup/11.mp3");
   play("popupCome");
   playOn(girlTimeline, "speaking", false);
   shakeNode(handP_, 7, 0, 0.25f);
-  run({engine::delay(3), engine::call([this] {
-         effect("sounds/pop_up_open.mp3");
-         play("popupBack");
-         playOn(girlTimeline, "Breathing", true);
-       }),
-       engine::delay(1), engine::call([this] {
-         show(childAt(node("popupBack"), {"text1"}), false);
-         show(childAt(node("popupBack"), {"text2"}), true);
-         effect("sounds/popup/12.mp3");
-         play("popupCome");
-         playOn(girlTimeline, "speaking", true);
-       }),
-       engine::delay(4), engine::call([this] {
-         effect("sounds/pop_up_close.mp3");
-         play("popupBack");
-         playOn(girlTimeline, "Breathing", true);
-       }),
-       engine::delay(1), engine::call([this] {
-         gridButtonActive = true;
-         play("btn0Ani", true);
-       })});
+  skeleton.cues({{3,
+                  [this] {
+                    skeleton.stopEffectsAndPlay("sounds/pop_up_open.mp3");
+                    play("popupBack");
+                    playOn(girlTimeline, "Breathing", true);
+                  }},
+                 {1,
+                  [this] {
+                    show(childAt(node("popupBack"), {"text1"}), false);
+                    show(childAt(node("popupBack"), {"text2"}), true);
+                    skeleton.stopEffectsAndPlay("sounds/popup/12.mp3");
+                    play("popupCome");
+                    playOn(girlTimeline, "speaking", true);
+                  }},
+                 {4,
+                  [this] {
+                    skeleton.stopEffectsAndPlay("sounds/pop_up_close.mp3");
+                    play("popupBack");
+                    playOn(girlTimeline, "Breathing", true);
+                  }},
+                 {1, [this] { open(Step::Thermometer); }}});
 }
 
 bool Treatment::onTouchBegan(const engine::Touch& touch) {
   if (!skeleton.gateOpen()) return false;
-  engine::Vec2 world = touch.location;
-  // Home leaves the level; a photograph goes on like any other touch and is claimed.
-  bool onHome = skeleton.home->boundingBox().contains(toNodeSpace(world));
+  bool onHome = hitsNode(skeleton.home, touch.location);
   if (skeleton.chromeTouch(touch) && onHome) return false;
-  if (gridTab(world) || grid.pageArrows(world)) return false;
-  if (engine::Sprite* thumb = grid.thumbnailAt(world)) {
-    playEffect(ItemGrid::pickVoice(7));
-    int item = thumb->tag();
-    chosenTexturePath = grid.picture(grid.currentCategory, item);
-    updateTexture(grid.currentCategory, chosenTexturePath, thumb,
-                  grid.setup.targets[grid.currentCategory], item);
+  return touchBegan(touch);
+}
+
+// The grid's arrows and thumbnails and its tick act whenever they are in reach; the tools act in
+// their own step only.
+bool Treatment::touchBegan(const engine::Touch& touch) {
+  engine::Vec2 world = touch.location;
+  if ((step_ == Step::Thermometer && gridTab(world)) || grid.pageArrows(world)) return false;
+  if (ItemGrid::Pick pick = grid.pickAt(world, 7)) {
+    chosenTexturePath = pick.picture;
+    updateTexture(pick.category, chosenTexturePath, pick.thumbnail, pick.target, pick.item);
     gridFunOut();
   }
   engine::Node* tickButton = node("tick");
   if (tickButton && tickButton->isVisible() && hitsNode(tickButton, world)) tick();
-  for (int i : {heartItem, syrupItem}) {
-    if (this->*kTools[i].active && hitsNode(node(kTools[i].button), world)) pickUp(Item(i));
-  }
-  if (spoonActive && hitsNode(node("spoon"), world)) tapSpoon();
-  if (soupButtonActive && hitsNode(node("btn3"), world)) pickUp(soupItem);
-  for (Vegetable v : kVegetableChain) {
-    if (vegetableActive[v] && hitsNode(vegetables_[v].node, world)) pickUpVegetable(v);
-  }
-  if (mixSpoonActive && hitsNode(mixSpoon_, world)) tapMixSpoon();
-  if (bowlActive && hitsNode(node("bowl"), world)) tapBowl();
-  if (towelButtonActive && hitsNode(node("btn4"), world)) pickUp(towelItem);
+  stepTouch(world);
   return true;
+}
+
+void Treatment::stepTouch(engine::Vec2 world) {
+  auto hit = [this, world](const char* name) { return hitsNode(node(name), world); };
+  switch (step_) {
+    case Step::Heart:
+    case Step::Syrup:
+    case Step::Soup:
+    case Step::Towel: {
+      Item i = step_ == Step::Heart   ? heartItem
+               : step_ == Step::Syrup ? syrupItem
+               : step_ == Step::Soup  ? soupItem
+                                      : towelItem;
+      if (this->*kTools[i].active && hit(kTools[i].button)) pickUp(i);
+      break;
+    }
+    case Step::Spoon:
+      if (spoonActive && hit("spoon")) tapSpoon();
+      break;
+    case Step::Vegetable: {
+      Vegetable v = kVegetableChain[round_];
+      if (vegetableActive[v] && hitsNode(vegetables_[v].node, world)) pickUpVegetable(v);
+      break;
+    }
+    case Step::Mixing:
+      if (mixSpoonActive && hitsNode(mixSpoon_, world)) tapMixSpoon();
+      break;
+    case Step::Bowl:
+      if (bowlActive && hit("bowl")) tapBowl();
+      break;
+    default:
+      break;
+  }
 }
 
 // "btn0" opens the thermometer grid once, when the intro has armed it.
@@ -185,7 +311,7 @@ bool Treatment::gridTab(engine::Vec2 world) {
   if (!grid.gridTabsEnabled || !gridButtonActive || grid.tabAt(world) != 0) return false;
   gridButtonActive = false;
   play("gridCome");
-  effect("sounds/pop_up_open.mp3");
+  skeleton.stopEffectsAndPlay("sounds/pop_up_open.mp3");
   grid.selectTab(0, false);  // the pop, "sounds/selection.mp3" and the category
   show(grid.setup.grid, true);
   gridFun();
@@ -194,18 +320,17 @@ bool Treatment::gridTab(engine::Vec2 world) {
 
 // Ends the grid step, whether or not a thermometer was put on.
 void Treatment::tick() {
-  effect("sounds/item-Pick.mp3");
-  effect("sounds/pop_up_close.mp3");
+  skeleton.stopEffectsAndPlay("sounds/item-Pick.mp3");
+  skeleton.stopEffectsAndPlay("sounds/pop_up_close.mp3");
   play("gridOut");
-  run({engine::delay(1), engine::call([this] {
-         show(grid.setup.targets[0], false);
-         heartButtonActive = true;
-         play("btn1Ani", true);
-       })});
+  skeleton.cues({{1, [this] {
+                    show(grid.setup.targets[0], false);
+                    open(Step::Heart);
+                  }}});
 }
 
 void Treatment::pickUp(Item i) {
-  effect("sounds/item-Pick.mp3");
+  skeleton.stopEffectsAndPlay("sounds/item-Pick.mp3");
   this->*kTools[i].dragging = true;
   carry(items_[i]);
   show(node(kTools[i].button), false);
@@ -214,7 +339,7 @@ void Treatment::pickUp(Item i) {
 }
 
 void Treatment::pickUpVegetable(int v) {
-  effect("sounds/item-Pick.mp3");
+  skeleton.stopEffectsAndPlay("sounds/item-Pick.mp3");
   vegetableDragging[v] = true;
   carry(vegetables_[v]);
   if (soupTimeline) soupTimeline->pause();
@@ -230,107 +355,83 @@ void Treatment::carry(Carried& c) {
 }
 
 void Treatment::tapSpoon() {
-  effect("sounds/drink.mp3");
+  skeleton.stopEffectsAndPlay("sounds/drink.mp3");
   spoonActive = false;
   play("spoonW");
-  run({engine::delay(2.17f), engine::call([this] {
-         soupButtonActive = true;
-         play("btn3Ani", true);
-       })});
+  skeleton.cues({{2.17f, [this] { open(Step::Soup); }}});
 }
 
 void Treatment::tapMixSpoon() {
-  effect("sounds/mixing2.mp3", true);
+  skeleton.stopEffectsAndPlay("sounds/mixing2.mp3", true);
   mixSpoonActive = false;
   playOn(soupTimeline, "spoonW", false);
-  run({engine::delay(3.5f), engine::call([this] {
-         effect("sounds/pop_up_close.mp3");
-         play("soupMakingBack");
-       }),
-       engine::delay(0.67f), engine::call([this] {
-         effect("sounds/pop_up_open.mp3");
-         play("soupDrinkingCome");
-       }),
-       engine::delay(0.67f), engine::call([this] {
-         bowlActive = true;
-         play("soupDrinkingAni", true);
-       })});
+  skeleton.cues({{3.5f,
+                  [this] {
+                    skeleton.stopEffectsAndPlay("sounds/pop_up_close.mp3");
+                    play("soupMakingBack");
+                  }},
+                 {0.67f,
+                  [this] {
+                    skeleton.stopEffectsAndPlay("sounds/pop_up_open.mp3");
+                    play("soupDrinkingCome");
+                  }},
+                 {0.67f, [this] { open(Step::Bowl); }}});
 }
 
 void Treatment::tapBowl() {
-  effect("sounds/drink.mp3");
+  skeleton.stopEffectsAndPlay("sounds/drink.mp3");
   bowlActive = false;
   play("soupDrinkingW");
-  run({engine::delay(2), engine::call([this] {
-         towelButtonActive = true;
-         play("btn4Ani", true);
-       })});
+  skeleton.cues({{2, [this] { open(Step::Towel); }}});
 }
 
-void Treatment::onTouchMoved(const engine::Touch& touch) {
-  skeleton.touchMoved(touch);
+void Treatment::touchMoved(const engine::Touch& touch) {
   engine::Vec2 world = touch.location;
-  for (int i : {heartItem, syrupItem, soupItem}) {
-    if (!(this->*kTools[i].dragging)) continue;
-    items_[i].drag.follow(world);
-    if (overlaps(items_[i].node, rect_)) dropOnRect(Item(i));
-  }
-  for (Vegetable v : kVegetableChain) {
-    if (!vegetableDragging[v]) continue;
-    vegetables_[v].drag.follow(world);
-    if (overlaps(vegetables_[v].node, cookerFront_)) dropInCooker(v);
-  }
-  if (towelDragging) {
-    items_[towelItem].drag.follow(world);
-    if (overlaps(items_[towelItem].node, rect_)) rubTowel();
+  switch (step_) {
+    case Step::Heart:
+    case Step::Syrup:
+    case Step::Soup:
+      for (int i : {heartItem, syrupItem, soupItem}) {
+        if (!(this->*kTools[i].dragging)) continue;
+        items_[i].drag.follow(world);
+        if (overlaps(items_[i].node, rect_)) dropOnRect(Item(i));
+      }
+      break;
+    case Step::Vegetable: {
+      Vegetable v = kVegetableChain[round_];
+      if (!vegetableDragging[v]) break;
+      vegetables_[v].drag.follow(world);
+      if (overlaps(vegetables_[v].node, cookerFront_)) dropInCooker(v);
+      break;
+    }
+    case Step::Towel:
+      if (!towelDragging) break;
+      items_[towelItem].drag.follow(world);
+      if (overlaps(items_[towelItem].node, rect_)) rubTowel();
+      break;
+    default:
+      break;
   }
 }
 
+// The tool reaches "rect": its drop plays, then it is back on its button and the next step opens.
 void Treatment::dropOnRect(Item i) {
   Carried& c = items_[i];
+  const Tool& tool = kTools[i];
   show(handP_, false);
   show(c.node, false);
   c.drag.drop();
-  this->*kTools[i].active = false;
-  this->*kTools[i].dragging = false;
-  stopAllEffect();
-  if (i == heartItem) listenToHeart();
-  if (i == syrupItem) pourSyrup();
-  if (i == soupItem) openKitchen();
-}
-
-void Treatment::listenToHeart() {
-  playEffect("sounds/x-ray.mp3", true);
-  play("heartBeatW");
-  run({engine::delay(3.17f), engine::call([this] {
-         stopAllEffect();
-         show(items_[heartItem].node, false);
-         show(node("btn1"), true);
-         syrupButtonActive = true;
-         play("btn2Ani", true);
-       })});
-}
-
-void Treatment::pourSyrup() {
-  playEffect("sounds/pouring.mp3");
-  play("syrupW");
-  run({engine::delay(1.67f), engine::call([this] {
-         show(items_[syrupItem].node, false);
-         show(node("btn2"), true);
-         spoonActive = true;
-         play("spoonAni", true);
-       })});
-}
-
-void Treatment::openKitchen() {
-  playEffect("sounds/item-dragged.mp3");
-  play("soupMakingCome");
-  run({engine::delay(0.67f), engine::call([this] {
-         show(items_[soupItem].node, false);
-         show(node("btn3"), true);
-         vegetableActive[califlower] = true;
-         playOn(soupTimeline, "califlowerAni", true);
-       })});
+  this->*tool.active = false;
+  this->*tool.dragging = false;
+  skeleton.stopEffectsAndPlay(tool.dropSound, tool.dropLoops);
+  play(tool.dropAnimation);
+  skeleton.cues({{tool.dropSeconds, [this, i] {
+                    // A looping drop sound lasts until the tool is back.
+                    if (kTools[i].dropLoops) stopAllEffect();
+                    show(items_[i].node, false);
+                    show(node(kTools[i].button), true);
+                    open(kTools[i].next);
+                  }}});
 }
 
 void Treatment::dropInCooker(int v) {
@@ -339,36 +440,23 @@ void Treatment::dropInCooker(int v) {
   vegetables_[v].drag.drop();
   vegetableActive[v] = false;
   vegetableDragging[v] = false;
-  stopAllEffect();
-  playEffect("sounds/item-dragged.mp3");
+  skeleton.stopEffectsAndPlay("sounds/item-dragged.mp3");
   playOn(soupTimeline, std::string(kVegetableNames[v]) + "W", false);
-  const Vegetable* at = std::find(std::begin(kVegetableChain), std::end(kVegetableChain), v);
-  if (at + 1 != std::end(kVegetableChain)) {
-    Vegetable next = *(at + 1);
-    run({engine::delay(0.67f), engine::call([this, next] {
-           vegetableActive[next] = true;
-           playOn(soupTimeline, std::string(kVegetableNames[next]) + "Ani", true);
-         })});
+  if (int next = round_ + 1; next < vegetableCount) {
+    skeleton.cues({{0.67f, [this, next] { open(Step::Vegetable, next); }}});
     return;
   }
-  run({engine::delay(0.67f), engine::call([this] { playOn(soupTimeline, "spoonCome", false); }),
-       engine::delay(0.67f), engine::call([this] {
-         mixSpoonActive = true;
-         playOn(soupTimeline, "spoonAni", false);
-       })});
+  skeleton.cues({{0.67f, [this] { playOn(soupTimeline, "spoonCome", false); }},
+                 {0.67f, [this] { open(Step::Mixing); }}});
 }
 
-// One move of the towel over "rect": the rash fades a step, until "rect" is faint enough.
+// One move of the towel over "rect": the rash fades a step, until "rect" is faint enough; the
+// stroke after that ends the rub.
 void Treatment::rubTowel() {
   show(handP_, false);
-  ++rubCount;
-  if (rubCount % kTowelSoundEvery == 0) playEffect("sounds/spa/towel.mp3");
-  if (rect_->opacity() <= kTowelDoneOpacity) {
-    towelDone();
-    return;
-  }
-  if (engine::Node* rashes = childAt(face_, {"rashes"})) rashes->setOpacity(rashes->opacity() - 1);
-  rect_->setOpacity(rect_->opacity() - 1);
+  bool faint = rash_.allBelow(kTowelDoneOpacity + 1);
+  rash_.rub(items_[towelItem].node, rubCount, *this);
+  if (faint) towelDone();
 }
 
 void Treatment::towelDone() {
@@ -384,25 +472,37 @@ void Treatment::towelDone() {
   Carried& towel = items_[towelItem];
   towel.drag.drop();
   if (towel.node) towel.node->runAction(engine::moveTo(0.5f, kTools[towelItem].home).get());
-  run({engine::delay(0.5f), engine::call([this] {
-         show(items_[towelItem].node, false);
-         show(node("btn4"), true);
-       }),
-       engine::delay(0.5f), engine::call([this] { skeleton.levelEnd(kLevelNumber); })});
+  skeleton.cues({{0.5f,
+                  [this] {
+                    show(items_[towelItem].node, false);
+                    show(node("btn4"), true);
+                  }},
+                 {0.5f, [this] { skeleton.levelEnd(number()); }}});
 }
 
-void Treatment::onTouchEnded(const engine::Touch&) {
-  skeleton.touchEnded();
-  for (int i : {heartItem, syrupItem, soupItem}) {
-    if (this->*kTools[i].dragging) releaseTool(Item(i));
+void Treatment::touchEnded() {
+  switch (step_) {
+    case Step::Heart:
+    case Step::Syrup:
+    case Step::Soup:
+      for (int i : {heartItem, syrupItem, soupItem}) {
+        if (this->*kTools[i].dragging) releaseTool(Item(i));
+      }
+      break;
+    case Step::Vegetable: {
+      Vegetable v = kVegetableChain[round_];
+      if (!vegetableDragging[v]) break;
+      vegetableDragging[v] = false;
+      sendBack(vegetables_[v], kVegetableHomes[v],
+               [this, v] { playOn(soupTimeline, std::string(kVegetableNames[v]) + "Ani", true); });
+      break;
+    }
+    case Step::Towel:
+      if (towelDragging) releaseTool(towelItem);
+      break;
+    default:
+      break;
   }
-  for (Vegetable v : kVegetableChain) {
-    if (!vegetableDragging[v]) continue;
-    vegetableDragging[v] = false;
-    sendBack(vegetables_[v], kVegetableHomes[v],
-             [this, v] { playOn(soupTimeline, std::string(kVegetableNames[v]) + "Ani", true); });
-  }
-  if (towelDragging) releaseTool(towelItem);
 }
 
 void Treatment::releaseTool(Item i) {
@@ -417,21 +517,15 @@ void Treatment::releaseTool(Item i) {
 // A miss: the thing goes home and its step is armed again half a second later, unless the
 // finger has taken it again meanwhile. The step's button flag stays set.
 void Treatment::sendBack(Carried& c, engine::Vec2 home, std::function<void()> reArm) {
-  stopAllEffect();
-  playEffect("sounds/item-dragged.mp3");
+  skeleton.stopEffectsAndPlay("sounds/item-dragged.mp3");
   show(c.hand, false);
   c.drag.home = home;
   c.drag.returnHome(kReturnSeconds);
   unsigned pickUps = c.pickUps;
   Carried* carried = &c;
-  run({engine::delay(kReturnSeconds), engine::call([carried, pickUps, reArm] {
-         if (carried->pickUps == pickUps) reArm();
-       })});
-}
-
-void Treatment::onTouchCancelled(const engine::Touch& touch) {
-  onTouchEnded(touch);
-  skeleton.touchEnded();
+  skeleton.cues({{kReturnSeconds, [carried, pickUps, reArm] {
+                    if (carried->pickUps == pickUps) reArm();
+                  }}});
 }
 
 void Treatment::gridFun() {
@@ -454,25 +548,12 @@ void Treatment::arrive(const std::string& texturePath, engine::Sprite* target,
   playEffect("sounds/completion.mp3");
   LevelParticles::burst(skeleton.particles.get("particles/dressExplosion3.plist"));
   playOn(girlTimeline, "faceMovement", false);
-  run({engine::delay(5), engine::call([this] { playOn(girlTimeline, "Breathing", true); })});
+  skeleton.cues({{5, [this] { playOn(girlTimeline, "Breathing", true); }}});
   flying->removeFromParent();
-}
-
-void Treatment::onScreenShot2(bool succeeded, const std::string& path) {
-  skeleton.onScreenShot2(succeeded, path);
-}
-
-void Treatment::run(std::initializer_list<engine::FinitePtr> steps) {
-  runAction(engine::sequence(steps).get());
 }
 
 void Treatment::play(const std::string& animation, bool loop) {
   playOn(skeleton.mainTimeline, animation, loop);
-}
-
-void Treatment::effect(const char* file, bool loop) {
-  stopAllEffect();
-  playEffect(file, loop);
 }
 
 engine::Node* Treatment::node(const char* name) const {

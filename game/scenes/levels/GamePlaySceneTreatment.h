@@ -4,17 +4,16 @@
 // rubs the rash off her face with a towel; then the level-end popup opens.
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <string>
+#include <vector>
 
-#include "engine/actions.h"
 #include "engine/timeline.h"
-#include "game/framework/loadAd.h"
 #include "game/scenes/levels/ItemGrid.h"
-#include "game/scenes/levels/LevelSkeleton.h"
+#include "game/scenes/levels/LevelScene.h"
 #include "game/scenes/levels/Tools.h"
+#include "game/scenes/levels/WipeZones.h"
 
-class GamePlaySceneTreatment : public loadAd {
+class GamePlaySceneTreatment : public LevelScene {
  public:
   // The vegetables as the flags store them; the order of play is kVegetableChain.
   enum Vegetable { califlower, carriot, ladyFinger, tomato, onion, corn, vegetableCount };
@@ -23,23 +22,27 @@ class GamePlaySceneTreatment : public loadAd {
 
   static engine::RefPtr<engine::Scene> createScene();
   static engine::RefPtr<GamePlaySceneTreatment> create();
+  GamePlaySceneTreatment() : LevelScene(6) {}
 
   bool init() override;
-  void onEnter() override;
   void onEnterTransitionDidFinish() override;
+  // Home is tested before the chrome acts: a photograph goes on like any other touch and is
+  // claimed, where the base would stop at any chrome touch.
   bool onTouchBegan(const engine::Touch& touch) override;
-  void onTouchMoved(const engine::Touch& touch) override;
-  void onTouchEnded(const engine::Touch& touch) override;
-  void onTouchCancelled(const engine::Touch& touch) override;
-  void onAcceleration(const engine::Acceleration&) override {}
 
   void gridFun();
   void gridFunOut() {}
   void updateTexture(int category, const std::string& texturePath, engine::Sprite* source,
                      engine::Sprite* target, int itemIndex);
-  void onScreenShot2(bool succeeded, const std::string& path);
 
-  LevelSkeleton skeleton{*this};
+  // The steps in the order of play. The six vegetables are one row, played round after round in
+  // kVegetableChain's order: round() is the index in the chain.
+  enum class Step { Intro, Thermometer, Heart, Syrup, Spoon, Soup, Vegetable, Mixing, Bowl, Towel };
+  Step step() const { return step_; }
+  int round() const { return round_; }
+  std::vector<std::string> stepNames() const override;
+  int stepIndex() const override;
+
   ItemGrid grid;
   std::string chosenTexturePath;
   engine::Timeline* girlTimeline = nullptr;  // on "girl"
@@ -61,6 +64,11 @@ class GamePlaySceneTreatment : public loadAd {
   // The tools of the main node that the finger carries to "rect".
   enum Item { heartItem, syrupItem, soupItem, towelItem, itemCount };
 
+ protected:
+  bool touchBegan(const engine::Touch& touch) override;
+  void touchMoved(const engine::Touch& touch) override;
+  void touchEnded() override;
+
  private:
   // One thing the finger can carry: a tool of the main node or a vegetable of the cooking scene.
   struct Carried {
@@ -74,8 +82,12 @@ class GamePlaySceneTreatment : public loadAd {
   void buildGrid();
   void arrive(const std::string& texturePath, engine::Sprite* target, engine::Sprite* flying);
 
+  // A step opens: its flag is set and what is to be touched next blinks.
+  void open(Step step, int round = 0);
+
   // Touch-down steps.
   bool gridTab(engine::Vec2 world);
+  void stepTouch(engine::Vec2 world);
   void tick();
   void pickUp(Item i);
   void pickUpVegetable(int v);
@@ -85,9 +97,6 @@ class GamePlaySceneTreatment : public loadAd {
   void tapBowl();
   // Touch-move steps.
   void dropOnRect(Item i);
-  void listenToHeart();
-  void pourSyrup();
-  void openKitchen();
   void dropInCooker(int v);
   void rubTowel();
   void towelDone();
@@ -95,10 +104,7 @@ class GamePlaySceneTreatment : public loadAd {
   void releaseTool(Item i);
   void sendBack(Carried& c, engine::Vec2 home, std::function<void()> reArm);
 
-  // Runs waits and callbacks one after another on the layer.
-  void run(std::initializer_list<engine::FinitePtr> steps);
   void play(const std::string& animation, bool loop = false);  // on the main timeline
-  void effect(const char* file, bool loop = false);            // cuts the sounds before it
   engine::Node* node(const char* name) const;                  // a child of the main node
 
   engine::Node* rect_ = nullptr;
@@ -110,4 +116,7 @@ class GamePlaySceneTreatment : public loadAd {
   engine::Node* face_ = nullptr;  // "girl" / "BodyBone" / "FaceBone"
   Carried items_[itemCount];
   Carried vegetables_[vegetableCount];
+  WipeZones rash_;  // the towel's zone: "rect", with the rash fading along
+  Step step_ = Step::Intro;
+  int round_ = 0;
 };

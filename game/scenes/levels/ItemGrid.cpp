@@ -107,11 +107,17 @@ bool ItemGrid::pageArrows(engine::Vec2 world) {
   return true;
 }
 
+engine::Node* ItemGrid::listOf(int category) const {
+  bool own = category >= 0 && category < static_cast<int>(setup.lists.size());
+  return own && setup.lists[category] ? setup.lists[category] : setup.grid;
+}
+
 engine::Sprite* ItemGrid::thumbnailAt(engine::Vec2 world) const {
-  if (!setup.grid || !setup.grid->isVisible() || currentCategory < 0 ||
+  engine::Node* list = listOf(currentCategory);
+  if (!list || !list->isVisible() || currentCategory < 0 ||
       currentCategory >= static_cast<int>(thumbnails.size()))
     return nullptr;
-  engine::Vec2 p = setup.grid->toNodeSpace(world);
+  engine::Vec2 p = list->toNodeSpace(world);
   for (engine::Sprite* t : thumbnails[currentCategory]) {
     if (t->isVisible() && t->boundingBox().contains(p)) return t;
   }

@@ -23,6 +23,9 @@ class ItemGrid {
     std::string folderPrefix;                 // category c lives in prefix + c + "/"
     std::vector<engine::Sprite*> targets;     // the sprite each category's picture goes to
     bool shakeArrows = false;
+    // By category, the list a level moved that category's thumbnails into (missing or null: the
+    // grid node); a pick is judged in that list's space while it is shown.
+    std::vector<engine::Node*> lists;
   };
   // What a touch did to the grid.
   enum class Hit { None, Tab, Arrow, Thumbnail };
@@ -38,6 +41,8 @@ class ItemGrid {
   void selectTab(int tab, bool stopEffectsFirst);
   // Pages forward or back if the point (world) hits a visible arrow.
   bool pageArrows(engine::Vec2 world);
+  // The node holding a category's thumbnails: its own list, or the grid node.
+  engine::Node* listOf(int category) const;
   // The first visible thumbnail of the current category under the point, or null.
   engine::Sprite* thumbnailAt(engine::Vec2 world) const;
   // A thumbnail picked, with what it stands for; empty (no thumbnail) when the touch found none.

@@ -32,13 +32,6 @@ template <size_t N>
 bool any(const std::array<bool, N>& flags) {
   return std::find(flags.begin(), flags.end(), true) != flags.end();
 }
-// Panels that slide in stay visible when out of sight: shown means within the level's 640 x 960,
-// judged in the space of the level's main node (its parent), which a banner squeeze leaves be.
-bool slidIn(const engine::Node* panel) {
-  if (!panel || !panel->isVisibleInTree()) return false;
-  engine::Vec2 c = panel->boundingBox().center();
-  return c.x >= 0 && c.x <= 640 && c.y >= 0 && c.y <= 960;
-}
 std::string numbered(const char* name, int n) {
   return name + std::string(" ") + std::to_string(n);
 }
@@ -55,21 +48,6 @@ Steps steps(const GamePlaySceneRoomCleaning& l) {
   for (size_t i = 0; i < l.shelfItemReady.size(); ++i)
     s.push_back({numbered("shelf", int(i) + 1), l.shelfItemReady[i] || l.shelfItemDrag[i]});
   s.push_back({"measuring", l.measureButtonReady || l.measureActive});
-  return s;
-}
-
-Steps steps(const GamePlaySceneMeasurment& l) {
-  Steps s = {{"intro", true}};
-  for (int k = 1; k <= l.kMeasurements; ++k)
-    s.push_back({numbered("measurement", k),
-                 l.tapeButtonActive[k] || l.tapeDragging[k] || l.measurePointActive[k]});
-  s.push_back({"scissors", l.scissorsButtonActive || l.scissorsDragging});
-  s.push_back({"chalk", l.chalkActive});
-  for (int k = 1; k <= l.kCuts; ++k)
-    s.push_back({numbered("cut", k), l.cutActive[k]});
-  s.push_back({"dress", l.dressButtonActive || l.dressDragging});
-  s.push_back({"styling", slidIn(l.dressStyling)});
-  s.push_back({"necklace", l.necklaceButtonActive || l.grid.currentCategory == l.kNecklaces});
   return s;
 }
 
@@ -105,22 +83,6 @@ Steps steps(const GamePlaySceneTruckCleaning& l) {
           {"shop sign", l.firstToolReady || l.firstToolActive},
           {"towel", l.towelReady || l.towelActive},
           {"duster", l.dusterReady || l.dusterActive}};
-}
-
-Steps steps(const GamePlaySceneTreatment& l) {
-  using T = GamePlaySceneTreatment;
-  Steps s = {{"intro", true},
-             {"thermometer", l.gridButtonActive},
-             {"heart", l.heartButtonActive || l.heartDragging},
-             {"syrup", l.syrupButtonActive || l.syrupDragging},
-             {"spoon", l.spoonActive},
-             {"soup", l.soupButtonActive || l.soupDragging}};
-  for (T::Vegetable v : T::kVegetableChain)
-    s.push_back({T::vegetableName(v), l.vegetableActive[v] || l.vegetableDragging[v]});
-  s.push_back({"mixing", l.mixSpoonActive});
-  s.push_back({"bowl", l.bowlActive});
-  s.push_back({"towel", l.towelButtonActive || l.towelDragging});
-  return s;
 }
 
 bool hasLevelEnd(const engine::Node& layer) {
@@ -194,11 +156,9 @@ LevelStep levelStep(const engine::Scene* scene) {
   for (const auto& child : scene->children()) {
     const engine::Node* layer = child.get();
     if (describe(layer, out) || describe<GamePlaySceneRoomCleaning>(layer, 1, out) ||
-        describe<GamePlaySceneMeasurment>(layer, 2, out) ||
         describe<GamePlaySceneDressCleaning>(layer, 3, out) ||
         describe<GamePlaySceneBoyDressMaking>(layer, 4, out) ||
-        describe<GamePlaySceneTruckCleaning>(layer, 5, out) ||
-        describe<GamePlaySceneTreatment>(layer, 6, out))
+        describe<GamePlaySceneTruckCleaning>(layer, 5, out))
       break;
   }
   return out;

@@ -14,23 +14,24 @@ int WipeZones::rub(const engine::Node* tool, int& rubCounter, Music& sound) {
   int rubbed = 0;
   for (const WipeZone& z : zones) {
     if (!overlaps(tool, z.zone)) continue;
-    rubOne(z, rubCounter, sound, rubSound);
+    rubOne(z, rubCounter, sound);
     ++rubbed;
   }
   return rubbed;
 }
 
-void WipeZones::rubOne(const WipeZone& z, int& rubCounter, Music& sound, const std::string& file) {
+void WipeZones::rubOne(const WipeZone& z, int& rubCounter, Music& sound) const {
   if (z.rubbing) z.rubbing->setVisible(true);
   if (++rubCounter % kPuffEvery == 0) {
     if (z.rubbing) z.rubbing->resetSystem();
-    sound.playEffect(file);
+    sound.playEffect(rubSound);
   }
   if (!z.spot) return;
   int a = z.spot->opacity();
   if (a > kFaint) {
     z.spot->setOpacity(a - 1);
-  } else if (a > 0) {
+    if (z.along) z.along->setOpacity(z.along->opacity() - 1);
+  } else if (a > 0 && wipeFaint) {
     if (z.clean) {
       z.clean->setVisible(true);
       z.clean->resetSystem();

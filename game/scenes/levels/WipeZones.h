@@ -16,6 +16,7 @@ struct WipeZone {
   engine::ParticleSystem* rubbing = nullptr;
   engine::ParticleSystem* clean = nullptr;
   engine::Node* marker = nullptr;  // the hint hand's child that points at this spot
+  engine::Node* along = nullptr;   // lowered with the spot, step for step, and never wiped
 };
 
 class WipeZones {
@@ -30,7 +31,10 @@ class WipeZones {
 
   std::vector<WipeZone> zones;
   std::string rubSound = "sounds/spa/rubbing_soap.mp3";
+  // False: a faint spot is left as it is and rubs on it only count, for a level that ends the
+  // rub itself once the spot is faint.
+  bool wipeFaint = true;
 
  private:
-  static void rubOne(const WipeZone& z, int& rubCounter, Music& sound, const std::string& file);
+  void rubOne(const WipeZone& z, int& rubCounter, Music& sound) const;
 };
