@@ -99,14 +99,6 @@ Steps steps(const GamePlaySceneBoyDressMaking& l) {
   return s;
 }
 
-Steps steps(const GamePlaySceneTruckCleaning& l) {
-  return {{"intro", true},
-          {"dressing the truck", any(l.grid.applied)},
-          {"shop sign", l.firstToolReady || l.firstToolActive},
-          {"towel", l.towelReady || l.towelActive},
-          {"duster", l.dusterReady || l.dusterActive}};
-}
-
 Steps steps(const GamePlaySceneTreatment& l) {
   using T = GamePlaySceneTreatment;
   Steps s = {{"intro", true},
@@ -197,7 +189,6 @@ LevelStep levelStep(const engine::Scene* scene) {
         describe<GamePlaySceneMeasurment>(layer, 2, out) ||
         describe<GamePlaySceneDressCleaning>(layer, 3, out) ||
         describe<GamePlaySceneBoyDressMaking>(layer, 4, out) ||
-        describe<GamePlaySceneTruckCleaning>(layer, 5, out) ||
         describe<GamePlaySceneTreatment>(layer, 6, out))
       break;
   }
