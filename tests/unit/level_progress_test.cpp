@@ -20,8 +20,8 @@ TEST_F(LevelProgressTest, TheIntroEndsOnTheFrameTheFirstStepOpens) {
     int level, steps, frames;
     const char* first;
   } cases[] = {
-      {1, 16, 336, "dusting"}, {2, 16, 420, "measurement 1"}, {3, 12, 461, "make-up button"},
-      {4, 11, 461, "cloth"},   {6, 16, 270, "thermometer"},   {7, 7, 181, "dressing"},
+      {2, 16, 420, "measurement 1"}, {3, 12, 461, "make-up button"}, {4, 11, 461, "cloth"},
+      {6, 16, 270, "thermometer"},   {7, 7, 181, "dressing"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);

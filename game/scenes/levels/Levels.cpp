@@ -43,21 +43,6 @@ std::string numbered(const char* name, int n) {
   return name + std::string(" ") + std::to_string(n);
 }
 
-Steps steps(const GamePlaySceneRoomCleaning& l) {
-  Steps s = {{"intro", true},
-             {"dusting", l.dustingReady},
-             {"spraying", l.sprayReady},
-             {"painting", l.paintReady},
-             {"decorating", any(l.grid.applied)},
-             {"machine", l.machineButtonReady || l.machineDragActive},
-             {"sewing", l.sewingReady || l.sewingCounter > 0},
-             {"fabrics", l.clothButtonReady}};
-  for (size_t i = 0; i < l.shelfItemReady.size(); ++i)
-    s.push_back({numbered("shelf", int(i) + 1), l.shelfItemReady[i] || l.shelfItemDrag[i]});
-  s.push_back({"measuring", l.measureButtonReady || l.measureActive});
-  return s;
-}
-
 Steps steps(const GamePlaySceneMeasurment& l) {
   Steps s = {{"intro", true}};
   for (int k = 1; k <= l.kMeasurements; ++k)
@@ -185,8 +170,7 @@ LevelStep levelStep(const engine::Scene* scene) {
   if (!scene) return out;
   for (const auto& child : scene->children()) {
     const engine::Node* layer = child.get();
-    if (describe(layer, out) || describe<GamePlaySceneRoomCleaning>(layer, 1, out) ||
-        describe<GamePlaySceneMeasurment>(layer, 2, out) ||
+    if (describe(layer, out) || describe<GamePlaySceneMeasurment>(layer, 2, out) ||
         describe<GamePlaySceneDressCleaning>(layer, 3, out) ||
         describe<GamePlaySceneBoyDressMaking>(layer, 4, out) ||
         describe<GamePlaySceneTreatment>(layer, 6, out))

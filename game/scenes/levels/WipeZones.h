@@ -30,6 +30,9 @@ class WipeZones {
 
   std::vector<WipeZone> zones;
   std::string rubSound = "sounds/spa/rubbing_soap.mp3";
+  // Shown whenever a zone is rubbed, e.g. a spray's mist that shows only over the dirt (not
+  // owned; null: none).
+  engine::Node* shownWhileRubbing = nullptr;
 
  private:
   static void rubOne(const WipeZone& z, int& rubCounter, Music& sound, const std::string& file);
