@@ -268,35 +268,40 @@ int GamePlaySceneRoomCleaning::shelfIndex() const {
 
 // The client comes in and asks for her room to be cleaned, leaves, and the tool panel comes in.
 void GamePlaySceneRoomCleaning::intro() {
-  skeleton.cues({{0.5f,
-                  [this] {
-                    skeleton.stopEffectsAndPlay(kOpen);
-                    playOn(popupTimeline, "girlCome1");
-                    playOn(girlTimeline, "Breathing", true);
-                  }},
-                 {2.33f,
-                  [this] {
-                    skeleton.stopEffectsAndPlay("sounds/popup/0.mp3");
-                    playOn(popupTimeline, "popupCome1");
-                    playOn(girlTimeline, "speaking", true);
-                  }},
-                 {5.0f,
-                  [this] {
-                    if (girlTimeline) girlTimeline->pause();
-                    skeleton.stopEffectsAndPlay(kClose);
-                    playOn(popupTimeline, "popupBack1");
-                  }},
-                 {1.0f,
-                  [this] {
-                    skeleton.stopEffectsAndPlay(kClose);
-                    playOn(popupTimeline, "girlBack1");
-                  }},
-                 {0.866f,
-                  [this] {
-                    skeleton.stopEffectsAndPlay(kOpen);
-                    play("GridCome");
-                  }},
+  skeleton.cues({{0.5f, [this] { clientComes(); }},
+                 {2.33f, [this] { clientSays("sounds/popup/0.mp3"); }},
+                 {5.0f, [this] { clientHushes(); }},
+                 {1.0f, [this] { clientLeaves(); }},
+                 {0.866f, [this] { panelIn("GridCome"); }},
                  {1.5f, [this] { openTool(kCleaningTools[0]); }}});
+}
+
+void GamePlaySceneRoomCleaning::clientComes() {
+  skeleton.stopEffectsAndPlay(kOpen);
+  playOn(popupTimeline, "girlCome1");
+  playOn(girlTimeline, "Breathing", true);
+}
+
+void GamePlaySceneRoomCleaning::clientSays(const char* voice) {
+  skeleton.stopEffectsAndPlay(voice);
+  playOn(popupTimeline, "popupCome1");
+  playOn(girlTimeline, "speaking", true);
+}
+
+void GamePlaySceneRoomCleaning::clientHushes() {
+  if (girlTimeline) girlTimeline->pause();
+  skeleton.stopEffectsAndPlay(kClose);
+  playOn(popupTimeline, "popupBack1");
+}
+
+void GamePlaySceneRoomCleaning::clientLeaves() {
+  skeleton.stopEffectsAndPlay(kClose);
+  playOn(popupTimeline, "girlBack1");
+}
+
+void GamePlaySceneRoomCleaning::panelIn(const char* animation) {
+  skeleton.stopEffectsAndPlay(kOpen);
+  play(animation);
 }
 
 // The cleaning tools answer in their own steps only; the grid, the tick (out of reach until the
@@ -429,11 +434,7 @@ void GamePlaySceneRoomCleaning::paintComplete() {
                     skeleton.stopEffectsAndPlay(kClose);
                     play("GridOut");
                   }},
-                 {1.0f,
-                  [this] {
-                    skeleton.stopEffectsAndPlay(kOpen);
-                    play("Grid2come");
-                  }},
+                 {1.0f, [this] { panelIn("Grid2come"); }},
                  {1.0f, [this] { play("btn_I_Blink", true); }}});
 }
 
@@ -488,39 +489,16 @@ void GamePlaySceneRoomCleaning::decorationHandOver() {
                     skeleton.stopEffectsAndPlay(kClose);
                     play("Grid2Out");
                   }},
-                 {0.866f,
-                  [this] {
-                    skeleton.stopEffectsAndPlay(kOpen);
-                    playOn(popupTimeline, "girlCome1");
-                    playOn(girlTimeline, "Breathing", true);
-                  }},
+                 {0.866f, [this] { clientComes(); }},
                  {2.33f,
                   [this] {
                     setShown(skeleton.find({"Girl", "popup", "text1"}), false);
                     setShown(skeleton.find({"Girl", "popup", "text2"}), true);
                   }},
-                 {0.5f,
-                  [this] {
-                    skeleton.stopEffectsAndPlay("sounds/popup/1.mp3");
-                    playOn(popupTimeline, "popupCome1");
-                    playOn(girlTimeline, "speaking", true);
-                  }},
-                 {3.0f,
-                  [this] {
-                    if (girlTimeline) girlTimeline->pause();
-                    skeleton.stopEffectsAndPlay(kClose);
-                    playOn(popupTimeline, "popupBack1");
-                  }},
-                 {1.0f,
-                  [this] {
-                    skeleton.stopEffectsAndPlay(kClose);
-                    playOn(popupTimeline, "girlBack1");
-                  }},
-                 {0.866f,
-                  [this] {
-                    skeleton.stopEffectsAndPlay(kOpen);
-                    play("grid3Come");
-                  }},
+                 {0.5f, [this] { clientSays("sounds/popup/1.mp3"); }},
+                 {3.0f, [this] { clientHushes(); }},
+                 {1.0f, [this] { clientLeaves(); }},
+                 {0.866f, [this] { panelIn("grid3Come"); }},
                  {0.866f, [this] {
                     play("machineBtnBlink", true);
                     open(Step::Machine);

@@ -93,6 +93,12 @@ class GamePlaySceneRoomCleaning : public LevelScene {
   void buildSpots();
   void buildGrid();
   void intro();
+  // The client's moves, shared by the intro and the hand-over to the sewing corner.
+  void clientComes();
+  void clientSays(const char* voice);
+  void clientHushes();
+  void clientLeaves();
+  void panelIn(const char* animation);  // a panel slides in with the open sound
   engine::Node* node(const char* name) const { return skeleton.find({name}); }
   engine::ParticleSystem* effect(const std::string& name) const;
   void burstEffect(const std::string& name);  // shows the effect node and restarts it

@@ -329,10 +329,7 @@ void GamePlaySceneRoomCleaning::sewingRelease() {
                     skeleton.stopEffectsAndPlay(kClose);
                     play("stichMachineOut");
                   }},
-                 {0.866f, [this] {
-                    skeleton.stopEffectsAndPlay(kOpen);
-                    play("GridCurtianCome");
-                  }}});
+                 {0.866f, [this] { panelIn("GridCurtianCome"); }}});
 }
 
 void GamePlaySceneRoomCleaning::shake(engine::Node* object) {
