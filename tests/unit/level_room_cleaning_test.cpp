@@ -387,15 +387,15 @@ TEST_F(SewingTest, LettingGoBeforeTheTimeStartsTheMachineOver) {
   seconds(2);
   EXPECT_FALSE(at("Curtian")->isVisible());  // nothing happens until the finger lifts
   up(cloth);
-  // Sewn: the cloth no longer starts the machine.
-  down(cloth, 1);
-  EXPECT_EQ(effects("sounds/sewing.mp3"), 2u);
-  up(cloth, 1);
   seconds(0.4f);
   EXPECT_FALSE(at("Curtian")->isVisible());
   seconds(0.2f);
   EXPECT_TRUE(at("Curtian")->isVisible());
   EXPECT_FALSE(at({"StichingMachine", "Machine", "curtainCloth"})->isVisible());
+  // Sewn: a press where the cloth was no longer starts the machine.
+  down(cloth, 1);
+  EXPECT_EQ(effects("sounds/sewing.mp3"), 2u);
+  up(cloth, 1);
   seconds(1.0f);
   EXPECT_TRUE(near(at("Curtian")->position(), {137.75f, 655.29f}));
   seconds(1.8f);
