@@ -11,6 +11,7 @@ using namespace engine;
 namespace {
 
 const Rect kScreen{{0, 0}, {640, 960}};
+using Step = GamePlaySceneRoomCleaning::Step;
 
 class RoomCleaningTest : public LevelTest {
  protected:
@@ -97,8 +98,8 @@ TEST_F(RoomCleaningTest, ContentHoldsEveryNodeTheLevelFinds) {
   for (int i = 1; i <= 25; ++i)
     EXPECT_NE(dynamic_cast<ParticleSystem*>(at("part" + std::to_string(i))), nullptr) << i;
   for (auto* set : {&level->dustingSpots, &level->spraySpots}) {
-    for (auto& s : *set) {
-      EXPECT_TRUE(s.spot && s.rubbing && s.clean && s.hintChild);
+    for (auto& s : set->zones) {
+      EXPECT_TRUE(s.spot && s.rubbing && s.clean && s.marker);
       EXPECT_EQ(s.spot->opacity(), 255);
     }
   }
@@ -176,19 +177,19 @@ TEST_F(RoomCleaningTest, ToolsWaitForTheIntroAndTheDusterBlinksAtItsEnd) {
   seconds(5);
   down(centreOf("btn0"));  // still off-screen: the finger finds nothing
   up(centreOf("btn0"));
+  EXPECT_EQ(level->step(), Step::Intro);
   seconds(6.5f);
-  EXPECT_TRUE(level->dustingReady);
+  EXPECT_EQ(level->step(), Step::Dusting);
   EXPECT_EQ(level->skeleton.mainTimeline->currentAnimation(), "item0Blink");
   EXPECT_EQ(observed("effect").back(), "sounds/pop_up_open.mp3");
   down(centreOf("btn0"));
-  EXPECT_TRUE(level->dustingActive);
   EXPECT_TRUE(at("dustingbrush")->isVisible());
   EXPECT_FALSE(at("btn0")->isVisible());
 }
 
 TEST_F(RoomCleaningTest, ASpotAtElevenGoesToTenThenToNothingWithItsCleanEffect) {
   afterIntro();
-  GamePlaySceneRoomCleaning::Spot& spot = level->dustingSpots[2];  // "walldust1"
+  WipeZone& spot = level->dustingSpots.zones[2];  // "walldust1"
   spot.spot->setOpacity(11);
   toolOnto("btn0", centre(spot.spot));
   EXPECT_EQ(spot.spot->opacity(), 10);
@@ -198,8 +199,8 @@ TEST_F(RoomCleaningTest, ASpotAtElevenGoesToTenThenToNothingWithItsCleanEffect) 
   EXPECT_EQ(spot.spot->opacity(), 0);
   EXPECT_TRUE(spot.clean->isVisible());
   EXPECT_TRUE(spot.clean->isActive());
-  EXPECT_EQ(spot.hintChild->opacity(), 0);
-  EXPECT_EQ(spot.hintChild->name(), "indi3");
+  EXPECT_EQ(spot.marker->opacity(), 0);
+  EXPECT_EQ(spot.marker->name(), "indi3");
   move(centre(spot.spot));
   EXPECT_EQ(spot.spot->opacity(), 0);  // a clean spot stays clean
   EXPECT_EQ(level->rubCounter, 3);
@@ -219,7 +220,7 @@ TEST_F(RoomCleaningTest, OneMoveOverTwoSpotsRubsBothAndCountsTwice) {
 
 TEST_F(RoomCleaningTest, EveryThirtiethRubPlaysTheSoundAndRestartsTheRubbingEffect) {
   afterIntro();
-  GamePlaySceneRoomCleaning::Spot& spot = level->dustingSpots[0];
+  WipeZone& spot = level->dustingSpots.zones[0];
   toolOnto("btn0", centre(spot.spot));
   spot.rubbing->stopSystem();
   level->rubCounter = 28;
@@ -235,15 +236,15 @@ TEST_F(RoomCleaningTest, EveryThirtiethRubPlaysTheSoundAndRestartsTheRubbingEffe
 
 TEST_F(RoomCleaningTest, SpotsBelowFifteenCountAsCleanAndTheSprayFollows) {
   afterIntro();
-  for (auto& s : level->dustingSpots)
+  for (auto& s : level->dustingSpots.zones)
     s.spot->setOpacity(14);
-  Node* last = level->dustingSpots[4].spot;
+  Node* last = level->dustingSpots.zones[4].spot;
   last->setOpacity(15);
   toolOnto("btn0", centre(last));
-  EXPECT_FALSE(level->dustingReady);
-  EXPECT_FALSE(level->dustingActive);
+  EXPECT_EQ(observed("effect").back(), "sounds/pop_up_close.mp3");
+  EXPECT_EQ(level->step(), Step::Dusting);  // until the spray's button blinks
   EXPECT_EQ(level->rubCounter, 0);
-  for (auto& s : level->dustingSpots)
+  for (auto& s : level->dustingSpots.zones)
     EXPECT_EQ(s.spot->opacity(), 0);
   EXPECT_FALSE(level->skeleton.mainTimeline->isPlaying());
   move({320, 480});
@@ -253,12 +254,15 @@ TEST_F(RoomCleaningTest, SpotsBelowFifteenCountAsCleanAndTheSprayFollows) {
   EXPECT_TRUE(near(at("dustingbrush")->position(), {63.69f, 731.45f}));
   EXPECT_FALSE(at("dustingbrush")->isVisible());
   EXPECT_EQ(effects("sounds/completion.mp3"), 1u);
-  EXPECT_FALSE(level->sprayReady);
+  EXPECT_EQ(level->step(), Step::Dusting);
+  // The brush is done: its button no longer gives it out.
+  tap(centreOf("btn0"));
+  EXPECT_FALSE(at("dustingbrush")->isVisible());
   seconds(1);
-  EXPECT_TRUE(level->sprayReady);
+  EXPECT_EQ(level->step(), Step::Spraying);
   EXPECT_EQ(level->skeleton.mainTimeline->currentAnimation(), "item1Blink");
   // Spraying: the panel goes out and the mist shows over a window spot.
-  GamePlaySceneRoomCleaning::Spot& window = level->spraySpots[0];
+  WipeZone& window = level->spraySpots.zones[0];
   toolOnto("btn1", centre(window.spot));
   EXPECT_EQ(level->skeleton.mainTimeline->currentAnimation(), "GridOut");
   EXPECT_EQ(window.spot->opacity(), 254);
@@ -273,8 +277,12 @@ TEST_F(RoomCleaningTest, AReleasedToolKeepsWhatWasRubbedAndTheNextDragContinues)
     move(centre(spot) + Vec2{i % 2 ? 3.0f : -3.0f, 0});
   EXPECT_EQ(spot->opacity(), 245);
   up(centre(spot));
-  EXPECT_FALSE(level->dustingActive);
   EXPECT_EQ(observed("effect").back(), "sounds/pop_up_close.mp3");
+  // Let go: another finger's move neither carries nor rubs with it.
+  down({320, 480});
+  move(centreOf("walldust1"));
+  up(centreOf("walldust1"));
+  EXPECT_EQ(at("walldust1")->opacity(), 255);
   seconds(0.6f);
   EXPECT_FALSE(at("dustingbrush")->isVisible());
   EXPECT_TRUE(at("btn0")->isVisible());
@@ -336,9 +344,9 @@ TEST_F(RoomCleaningTest, TheTickHandsOverToTheSewingCornerAndEndsDecorating) {
   seconds(3.7f);
   EXPECT_FALSE(at({"Girl", "popup", "text1"})->isVisible());
   EXPECT_TRUE(at({"Girl", "popup", "text2"})->isVisible());
-  EXPECT_FALSE(level->machineButtonReady);
+  EXPECT_EQ(level->step(), Step::Intro);  // the steps before were skipped, nothing decorated
   seconds(6.2f);
-  EXPECT_TRUE(level->machineButtonReady);
+  EXPECT_EQ(level->step(), Step::Machine);
   EXPECT_EQ(level->skeleton.mainTimeline->currentAnimation(), "machineBtnBlink");
   EXPECT_EQ(count("effect", "sounds/popup/1.mp3"), 1u);
 }
@@ -348,7 +356,7 @@ class SewingTest : public RoomCleaningTest {
   void SetUp() override {
     RoomCleaningTest::SetUp();
     bringIn("stichMachineCome");  // the machine stands on the table
-    level->sewingReady = true;
+    level->open(Step::Sewing);
     cloth = centre(at({"StichingMachine", "Machine", "curtainCloth"}));
     pin = at({"StichingMachine", "Machine", "pin1"});
   }
@@ -364,7 +372,7 @@ TEST_F(SewingTest, LettingGoBeforeTheTimeStartsTheMachineOver) {
   seconds(4);
   up(cloth);
   EXPECT_EQ(level->sewingCounter, 0);
-  EXPECT_TRUE(level->sewingReady);
+  EXPECT_EQ(level->step(), Step::Sewing);
   EXPECT_FALSE(level->machineTimeline->isPlaying());
   EXPECT_EQ(level->machineTimeline->currentFrame(), 0);
   EXPECT_EQ(pin->runningActionCount(), 0u);
@@ -379,12 +387,15 @@ TEST_F(SewingTest, LettingGoBeforeTheTimeStartsTheMachineOver) {
   seconds(2);
   EXPECT_FALSE(at("Curtian")->isVisible());  // nothing happens until the finger lifts
   up(cloth);
-  EXPECT_FALSE(level->sewingReady);
   seconds(0.4f);
   EXPECT_FALSE(at("Curtian")->isVisible());
   seconds(0.2f);
   EXPECT_TRUE(at("Curtian")->isVisible());
   EXPECT_FALSE(at({"StichingMachine", "Machine", "curtainCloth"})->isVisible());
+  // Sewn: a press where the cloth was no longer starts the machine.
+  down(cloth, 1);
+  EXPECT_EQ(effects("sounds/sewing.mp3"), 2u);
+  up(cloth, 1);
   seconds(1.0f);
   EXPECT_TRUE(near(at("Curtian")->position(), {137.75f, 655.29f}));
   seconds(1.8f);
@@ -400,7 +411,7 @@ TEST_F(SewingTest, ASecondFingerWhileSewingNeitherRestartsNorShortensIt) {
   up(cloth + Vec2{10, 0}, 1);  // lifting that finger is a release before the time
   EXPECT_EQ(level->sewingCounter, 0);
   seconds(3);
-  EXPECT_TRUE(level->sewingReady);
+  EXPECT_EQ(level->step(), Step::Sewing);
   EXPECT_FALSE(at("Curtian")->isVisible());
   // Held once more the full time, the timer is the one started by that press alone.
   down(cloth + Vec2{10, 0}, 1);
@@ -415,9 +426,10 @@ TEST_F(SewingTest, ASecondFingerWhileSewingNeitherRestartsNorShortensIt) {
 
 TEST_F(RoomCleaningTest, ShelfObjectsGoUpStrictlyInOrder) {
   bringIn("grid3Come");
-  level->shelfButtonReady = true;
+  level->open(Step::Fabrics);
+  level->shelfButtonReady = true;  // the dress fabric is done
   tap(centreOf("btn3_2"));
-  EXPECT_TRUE(level->shelfItemReady[0]);
+  EXPECT_EQ(level->step(), Step::Shelf1);
   seconds(0.6f);
   Node* first = at("0");
   Node* second = at("1");
@@ -425,7 +437,7 @@ TEST_F(RoomCleaningTest, ShelfObjectsGoUpStrictlyInOrder) {
   // Object 1 out of turn: nothing takes it, nothing moves.
   down(centre(second));
   move(centreOf("1_0"));
-  EXPECT_FALSE(level->shelfItemDrag[1]);
+  EXPECT_NE(centre(second), centreOf("1_0"));
   EXPECT_FALSE(at({"Shelf", "1"})->isVisible());
   up(centreOf("1_0"));
   // Object 0 let go short of its place: its shelf copy goes and it shakes at home again.
@@ -444,32 +456,31 @@ TEST_F(RoomCleaningTest, ShelfObjectsGoUpStrictlyInOrder) {
   down(centre(first));
   move(centreOf("0_0"));
   EXPECT_FALSE(first->isVisible());
-  EXPECT_FALSE(level->shelfItemReady[0]);
-  EXPECT_TRUE(level->shelfItemReady[1]);
+  EXPECT_EQ(level->step(), Step::Shelf2);
   EXPECT_EQ(effects("sounds/item-dragged.mp3"), 1u);
   up(centreOf("0_0"));
   seconds(0.6f);
   EXPECT_TRUE(at("part18")->isVisible());
   down(centre(second));
-  EXPECT_TRUE(level->shelfItemDrag[1]);
+  EXPECT_EQ(observed("effect").back(), "sounds/selection.mp3");
   EXPECT_EQ(level->skeleton.hintTimeline->currentAnimation(), "indi7");
 }
 
 TEST_F(RoomCleaningTest, MeasuringEndsTheLevelAndReplayStartsItAfresh) {
   bringIn("grid3Come");
-  level->measureButtonReady = true;
+  level->open(Step::Measuring);
   level->popupTimeline->play("girlCome1", false);
   // A first try let go short of the client: the button works again.
   down(centreOf("btn3_3"));
   move({320, 600});
   up({320, 600});
-  EXPECT_TRUE(level->measureButtonReady);
+  EXPECT_EQ(level->step(), Step::Measuring);
   seconds(0.6f);
   EXPECT_TRUE(at("btn3_3")->isVisible());
   EXPECT_FALSE(at("measure")->isVisible());
   down(centreOf("btn3_3"));
   move(centreOf("rect"));
-  EXPECT_FALSE(level->measureActive);
+  EXPECT_FALSE(at("measure")->isVisible());
   EXPECT_TRUE(at({"Girl", "girl", "BodyBone", "measurebone", "measure1"})->isVisible());
   up(centreOf("rect"));
   seconds(3.9f);
@@ -483,7 +494,8 @@ TEST_F(RoomCleaningTest, MeasuringEndsTheLevelAndReplayStartsItAfresh) {
   EXPECT_EQ(popup->levelNumber, 1);
   // Under the popup the tape measure does not start over.
   down(centreOf("btn3_3"));
-  EXPECT_FALSE(level->measureActive);
+  EXPECT_FALSE(at("measure")->isVisible());
+  EXPECT_TRUE(at("btn3_3")->isVisible());
   up(centreOf("btn3_3"));
   seconds(1.7f);
   tap(centre(popup->replayButton));
@@ -492,8 +504,7 @@ TEST_F(RoomCleaningTest, MeasuringEndsTheLevelAndReplayStartsItAfresh) {
   ASSERT_EQ(running->screenName(), "GamePlaySceneRoomCleaning");
   auto* again = static_cast<GamePlaySceneRoomCleaning*>(running->children()[0].get());
   ASSERT_NE(again, level);
-  EXPECT_TRUE(again->tickReady);
-  EXPECT_FALSE(again->measureButtonReady || again->dustingReady || again->sewingReady);
+  EXPECT_EQ(again->step(), Step::Intro);
   EXPECT_EQ(again->rubCounter, 0);
   EXPECT_EQ(again->sewingCounter, 0);
   EXPECT_EQ(again->skeleton.find({"floordust1"})->opacity(), 255);

@@ -10,6 +10,8 @@ using namespace engine;
 
 namespace {
 
+using Step = GamePlaySceneTruckCleaning::Step;
+
 class TruckTest : public LevelTest {
  protected:
   void SetUp() override {
@@ -30,12 +32,12 @@ class TruckTest : public LevelTest {
     afterIntro();
     tap(centre(truck->tick));
     seconds(2.5f);
-    ASSERT_TRUE(truck->firstToolReady);
+    ASSERT_EQ(truck->step(), Step::ShopSign);
     down(centre(truck->firstTool.button));
     move(centre(truck->firstToolRect));
     up(centre(truck->firstToolRect));
     seconds(1.1f);
-    ASSERT_TRUE(truck->towelReady);
+    ASSERT_EQ(truck->step(), Step::Towel);
   }
   // The towel's three spots almost clean, finished by one wipe: the duster's turn.
   void toDuster() {
@@ -46,7 +48,7 @@ class TruckTest : public LevelTest {
     move(centre(node("towelRect")));
     up(centre(node("towelRect")));
     seconds(2.1f);
-    ASSERT_TRUE(truck->dusterReady);
+    ASSERT_EQ(truck->step(), Step::Duster);
   }
   // A point between two zones' centres, where the tool covers both.
   static Vec2 between(const Node* a, const Node* b) { return (centre(a) + centre(b)) * 0.5f; }
@@ -93,15 +95,15 @@ TEST_F(TruckTest, TickWorksOnceAndBeforeAnyChoice) {
   afterIntro();
   Vec2 tick = centre(truck->tick);
   tap(tick);
-  EXPECT_FALSE(truck->tickReady);
-  tap(tick);  // still under the finger as it starts to leave
+  EXPECT_EQ(truck->step(), Step::Intro);  // nothing dressed, and the tools are still to come
+  tap(tick);                              // still under the finger as it starts to leave
   EXPECT_EQ(count("played", "gridButtonsAndItemsOut"), 1u);
   EXPECT_EQ(effects("sounds/item-Pick.mp3"), 1u);
   seconds(1.5f);
   EXPECT_EQ(count("played", "GridToolsCome"), 1u);
-  EXPECT_FALSE(truck->firstToolReady);
+  EXPECT_EQ(truck->step(), Step::Intro);
   seconds(0.9f);
-  EXPECT_TRUE(truck->firstToolReady);
+  EXPECT_EQ(truck->step(), Step::ShopSign);
   EXPECT_EQ(truck->skeleton.mainTimeline->currentAnimation(), "btn0_0Blink");
   for (int c = 0; c < 3; ++c)
     EXPECT_EQ(Settings::shared().describe(keys::GirlDressUp[c]), "0");
@@ -112,7 +114,7 @@ TEST_F(TruckTest, TheSignSnapsOntoTheRoofAndItsDropSoundIsCutAtOnce) {
   tap(centre(truck->tick));
   seconds(2.5f);
   down(centre(truck->firstTool.button));
-  EXPECT_TRUE(truck->firstToolActive);
+  EXPECT_FALSE(truck->firstTool.button->isVisible());
   EXPECT_TRUE(truck->firstTool.carried->isVisible());
   seen.clear();
   move(centre(truck->firstToolRect));
@@ -124,23 +126,30 @@ TEST_F(TruckTest, TheSignSnapsOntoTheRoofAndItsDropSoundIsCutAtOnce) {
   ASSERT_GE(audio.size(), 2u);
   EXPECT_EQ(audio[audio.size() - 2], "effect sounds/item-dragged.mp3");
   EXPECT_EQ(audio.back(), "effects-stop ");  // nothing played in between: the drop is silent
+  // Its button is back at once, but the sign on the roof cannot be taken from it again.
+  ASSERT_TRUE(truck->firstTool.button->isVisible());
+  size_t picks = effects("sounds/item-Pick.mp3");
+  down(centre(truck->firstTool.button), 1);
+  EXPECT_FALSE(truck->firstTool.carried->isVisible());
+  EXPECT_EQ(effects("sounds/item-Pick.mp3"), picks);
   seconds(0.5f);
-  EXPECT_FALSE(truck->firstToolActive);
-  EXPECT_FALSE(truck->firstToolReady);
+  // The finger that placed it no longer holds it: a release sends nothing home.
+  up(centre(truck->firstToolRect));
+  EXPECT_EQ(effects("sounds/item-Pick.mp3"), picks);
   auto* burst = dynamic_cast<ParticleSystem*>(node("part1"));
   ASSERT_NE(burst, nullptr);
   EXPECT_TRUE(burst->isVisible());
   EXPECT_TRUE(burst->isActive());
-  EXPECT_FALSE(truck->towelReady);
+  EXPECT_EQ(truck->step(), Step::ShopSign);  // until the towel's button blinks
   seconds(0.5f);
-  EXPECT_TRUE(truck->towelReady);
+  EXPECT_EQ(truck->step(), Step::Towel);
   EXPECT_EQ(truck->skeleton.mainTimeline->currentAnimation(), "btn1_0Blink");
 }
 
 TEST_F(TruckTest, ATowelMoveOverTwoZonesRubsBothSpotsAndNoOther) {
   toTowel();
   down(centre(truck->towel.button));
-  EXPECT_TRUE(truck->towelActive);
+  EXPECT_TRUE(truck->towel.carried->isVisible());
   move(between(node("towelRect"), node("towelRect1")));
   EXPECT_EQ(opacity("dust1"), 254);
   EXPECT_EQ(opacity("dust2"), 254);
@@ -163,9 +172,10 @@ TEST_F(TruckTest, AReleasedTowelGoesHomeAndKeepsItsProgress) {
   down(centre(truck->towel.button));
   for (int i = 0; i < 5; ++i)
     move(spot + Vec2{i % 2 ? 3.0f : -3.0f, 0});
+  size_t picks = effects("sounds/item-Pick.mp3");
   up(spot);
-  EXPECT_FALSE(truck->towelActive);
-  EXPECT_TRUE(truck->towelReady);
+  EXPECT_EQ(effects("sounds/item-Pick.mp3"), picks + 1);
+  EXPECT_EQ(truck->step(), Step::Towel);
   seconds(0.5f);
   EXPECT_TRUE(truck->towel.button->isVisible());
   EXPECT_FALSE(truck->towel.carried->isVisible());
@@ -185,6 +195,7 @@ TEST_F(TruckTest, AFaintSpotIsWipedCleanAndEveryThirtiethRubPuffs) {
   Vec2 spot = centre(node("towelRect"));
   node("dust1")->setOpacity(11);
   truck->rubCounter = 28;
+  size_t drops = effects("sounds/item-dragged.mp3");  // the sign's
   down(centre(truck->towel.button));
   move(spot);
   EXPECT_EQ(opacity("dust1"), 10);
@@ -205,20 +216,24 @@ TEST_F(TruckTest, AFaintSpotIsWipedCleanAndEveryThirtiethRubPuffs) {
   move(spot);  // a clean spot stays clean; the rubs still count
   EXPECT_EQ(opacity("dust1"), 0);
   EXPECT_EQ(truck->rubCounter, 31);
-  EXPECT_TRUE(truck->towelActive);  // the other two spots are still dirty
+  // The other two spots are still dirty: the towel is still in the finger.
+  EXPECT_EQ(effects("sounds/item-dragged.mp3"), drops);
+  EXPECT_TRUE(truck->towel.carried->isVisible());
+  EXPECT_EQ(truck->towel.carried->position(), spot);
 }
 
 TEST_F(TruckTest, SpotsBelowFifteenFinishTheTowelAndTheDusterFollows) {
   toTowel();
   node("dust1")->setOpacity(14);
   node("dust2")->setOpacity(14);
-  node("dust3")->setOpacity(15);  // not yet clean
+  node("dust3")->setOpacity(15);                      // not yet clean
+  size_t drops = effects("sounds/item-dragged.mp3");  // the sign's
   down(centre(truck->towel.button));
   move(centre(node("towelRect")));
-  EXPECT_TRUE(truck->towelActive);
+  EXPECT_EQ(effects("sounds/item-dragged.mp3"), drops);
   move(centre(node("towelRect2")));
-  EXPECT_FALSE(truck->towelActive);
-  EXPECT_FALSE(truck->towelReady);
+  EXPECT_EQ(effects("sounds/item-dragged.mp3"), drops + 1);
+  EXPECT_EQ(truck->step(), Step::Towel);
   EXPECT_EQ(truck->rubCounter, 0);
   for (const char* spot : {"dust1", "dust2", "dust3"})
     EXPECT_EQ(opacity(spot), 0) << spot;
@@ -229,9 +244,9 @@ TEST_F(TruckTest, SpotsBelowFifteenFinishTheTowelAndTheDusterFollows) {
   EXPECT_FALSE(truck->towel.carried->isVisible());
   EXPECT_TRUE(truck->towel.button->isVisible());
   EXPECT_EQ(truck->towel.carried->position(), truck->towel.rest);
-  EXPECT_FALSE(truck->dusterReady);
+  EXPECT_EQ(truck->step(), Step::Towel);
   seconds(1.0f);
-  EXPECT_TRUE(truck->dusterReady);
+  EXPECT_EQ(truck->step(), Step::Duster);
   EXPECT_EQ(truck->skeleton.mainTimeline->currentAnimation(), "btn2_0Blink");
 }
 
@@ -240,13 +255,13 @@ TEST_F(TruckTest, TheClientComesBackAndThePopupOpensAfterTheLastDust) {
   for (const char* spot : {"dust4", "dust5", "dust6"})
     node(spot)->setOpacity(15);
   down(centre(truck->duster.button));
-  EXPECT_TRUE(truck->dusterActive);
-  move(between(node("DustRect"), node("DustRect1")));
-  EXPECT_TRUE(truck->dusterActive);
+  EXPECT_TRUE(truck->duster.carried->isVisible());
   seen.clear();
-  move(centre(node("DustRect2")));  // the last spot below 15: the closing step
-  EXPECT_FALSE(truck->dusterActive);
-  EXPECT_FALSE(truck->dusterReady);
+  move(between(node("DustRect"), node("DustRect1")));
+  EXPECT_EQ(effects("sounds/item-dragged.mp3"), 0u);  // two spots still dirty
+  move(centre(node("DustRect2")));                    // the last spot below 15: the closing step
+  EXPECT_EQ(effects("sounds/item-dragged.mp3"), 1u);
+  EXPECT_EQ(truck->step(), Step::Duster);
   up(centre(node("DustRect2")));
   // The closing step's frame and the release's count too: 126 frames are 4.2 s of the
   // 1 + 1 + 0.866 + 0.866 + 0.5 = 4.232 s, and the next frame passes it.
@@ -268,23 +283,19 @@ TEST_F(TruckTest, AToolButtonTakesNoTapWhileItsToolIsStillOnItsWayHome) {
   move(centre(node("towelRect")));
   up(centre(node("towelRect")));
   seconds(0.2f);
+  size_t picks = effects("sounds/item-Pick.mp3");
   tap(button);  // hidden: the towel is gliding back
-  EXPECT_FALSE(truck->towelActive);
+  EXPECT_EQ(effects("sounds/item-Pick.mp3"), picks);
   seconds(0.4f);
   ASSERT_TRUE(truck->towel.button->isVisible());
   // Taken up again while the glide home still runs: it stays under the finger.
   down(button);
-  EXPECT_TRUE(truck->towelActive);
+  EXPECT_FALSE(truck->towel.button->isVisible());
   Vec2 finger = centre(node("towelRect1"));
   move(finger);
   frames(3);
   EXPECT_EQ(truck->towel.carried->position(), finger);
   EXPECT_TRUE(truck->towel.carried->isVisible());
-  // The sign once on the roof cannot be taken again from its button.
-  truck->firstToolReady = true;
-  truck->towelActive = false;
-  tap(centre(truck->firstTool.button));
-  EXPECT_FALSE(truck->firstToolActive);
 }
 
 TEST_F(TruckTest, BuildsEveryNodeTheStepsUse) {

@@ -1,10 +1,7 @@
 #include "game/scenes/levels/GamePlaySceneRoomCleaning.h"
 
-#include "game/scenes/levels/Tools.h"
-
 #include <algorithm>
 
-#include "engine/actions.h"
 #include "engine/random.h"
 #include "engine/settings.h"
 #include "game/app/SettingsKeys.h"
@@ -18,16 +15,8 @@ const char* const kCompletion = "sounds/completion.mp3";
 const char* const kItemExplosion = "particles/itemExplosion.plist";
 const char* const kFinalBurst = "particles/firsrtsceneCompletion.plist";
 
-const engine::Vec2 kBrushRest{63.69f, 731.45f};
-const engine::Vec2 kSprayRest{69.58f, 510.77f};
-const engine::Vec2 kColorBrushRest{84.29f, 310.87f};
-
 // A spot is clean for the step's completion below this opacity.
 constexpr int kCleanBelow = 15;
-// The last opacity steps go at once, with the spot's clean effect.
-constexpr int kLastSteps = 10;
-// Every this many rubs the rubbing effect restarts and its sound plays.
-constexpr int kRubsPerSound = 30;
 
 struct SpotNames {
   const char* spot;
@@ -58,6 +47,77 @@ const Decoration kDecorations[kCategoryCount] = {
 
 }  // namespace
 
+// The three cleaning tools: the duster and the spray rub their spots clean, the brush paints the
+// wall once it reaches it (no spots). The spray's panel leaves while it works and comes back with
+// it; the brush is taken from itself, its button only shows where it rests.
+struct GamePlaySceneRoomCleaning::CleaningTool {
+  using L = GamePlaySceneRoomCleaning;
+  Step step;
+  bool L::*ready;
+  bool L::*active;
+  const char* takenFrom;  // what the finger presses
+  const char* tool;
+  const char* button;  // hidden while the tool is out
+  engine::Vec2 rest;
+  const char* pointer;    // the hint hand's marker once it is taken
+  const char* blink;      // the button's blink while the step waits for its tool
+  const char* panelOut;   // played as it is taken (the panel makes room), or null
+  const char* panelBack;  // brings that panel back once the tool is done or let go
+  float letGoSeconds;     // the glide home of a tool let go early
+  bool pointAgain;        // the hint points at the brush's target again after a release
+  WipeZones L::*spots;    // null: the brush
+};
+
+namespace {
+
+using Room = GamePlaySceneRoomCleaning;
+const Room::CleaningTool kCleaningTools[] = {
+    {Room::Step::Dusting,
+     &Room::dustingReady,
+     &Room::dustingActive,
+     "btn0",
+     "dustingbrush",
+     "btn0",
+     {63.69f, 731.45f},
+     "indi1",
+     "item0Blink",
+     nullptr,
+     nullptr,
+     1.0f,
+     false,
+     &Room::dustingSpots},
+    {Room::Step::Spraying,
+     &Room::sprayReady,
+     &Room::sprayActive,
+     "btn1",
+     "windhowspray",
+     "btn1",
+     {69.58f, 510.77f},
+     "indi2",
+     "item1Blink",
+     "GridOut",
+     "GridCome",
+     1.0f,
+     false,
+     &Room::spraySpots},
+    {Room::Step::Painting,
+     &Room::paintReady,
+     &Room::paintActive,
+     "colorbrush",
+     "colorbrush",
+     "btn2",
+     {84.29f, 310.87f},
+     "indi3",
+     "item2Blink",
+     nullptr,
+     nullptr,
+     0.5f,
+     true,
+     nullptr},
+};
+
+}  // namespace
+
 engine::RefPtr<engine::Scene> GamePlaySceneRoomCleaning::createScene() {
   return engine::Scene::createWith(create().get());
 }
@@ -67,14 +127,12 @@ engine::RefPtr<GamePlaySceneRoomCleaning> GamePlaySceneRoomCleaning::create() {
 }
 
 bool GamePlaySceneRoomCleaning::init() {
-  if (!loadAd::init()) return false;
   LevelSkeleton::Setup setup;
   setup.nodeFile = "RoomCleaning.csb";
   setup.resetKeys.assign(std::begin(keys::GirlDressUp), std::end(keys::GirlDressUp));
   setup.extraParticles = {{kFinalBurst, 5}};
   setup.captureHidden = {"Indication", "ItemsGrid2", "Grid", "btn_0", "btn_1", "btn_2", "btn_3"};
-  setup.screenShotDone = [this](bool ok, const std::string& path) { onScreenShot2(ok, path); };
-  if (!skeleton.create(setup)) return false;
+  if (!initLevel(setup)) return false;
   buildContent();
   buildSpots();
   buildGrid();
@@ -95,16 +153,21 @@ void GamePlaySceneRoomCleaning::buildContent() {
   playOn(girlTimeline, "breathing", true);
 }
 
+// Each spot is its own zone: the tool is tested against the dirt itself.
 void GamePlaySceneRoomCleaning::buildSpots() {
   auto spots = [this](const auto& names) {
-    std::vector<Spot> out;
-    for (const SpotNames& n : names)
-      out.push_back({node(n.spot), effect(n.rubbing), effect(n.clean),
-                     skeleton.find({"Indication", n.hint})});
+    WipeZones out;
+    for (const SpotNames& n : names) {
+      engine::Node* spot = node(n.spot);
+      out.zones.push_back(
+          {spot, spot, effect(n.rubbing), effect(n.clean), skeleton.find({"Indication", n.hint})});
+    }
     return out;
   };
   dustingSpots = spots(kDusting);
   spraySpots = spots(kSpraying);
+  spraySpots.rubSound = "sounds/spa/shower.mp3";
+  spraySpots.shownWhileRubbing = skeleton.find({"windhowspray", "sprayParticle"});
 }
 
 void GamePlaySceneRoomCleaning::buildGrid() {
@@ -139,11 +202,6 @@ void GamePlaySceneRoomCleaning::play(const char* animation, bool loop) {
   playOn(skeleton.mainTimeline, animation, loop);
 }
 
-void GamePlaySceneRoomCleaning::sound(const char* file) {
-  stopAllEffect();
-  playEffect(file);
-}
-
 // Between steps the hand goes back to its first frame, where it shows nothing, and stays there.
 void GamePlaySceneRoomCleaning::pickUp(engine::Node* tool, engine::Vec2 rest) {
   if (pendingReturn_) stopAction(pendingReturn_.get());
@@ -154,14 +212,8 @@ void GamePlaySceneRoomCleaning::pickUp(engine::Node* tool, engine::Vec2 rest) {
   carried_.pickUp(tool);
 }
 
-void GamePlaySceneRoomCleaning::afterRelease(engine::FinitePtr steps) {
-  pendingReturn_ = steps;
-  runAction(steps.get());
-}
-
-void GamePlaySceneRoomCleaning::onEnter() {
-  skeleton.enter();
-  loadAd::onEnter();
+void GamePlaySceneRoomCleaning::afterRelease(LevelSkeleton::Cues script) {
+  pendingReturn_ = engine::RefPtr<engine::Action>(skeleton.cues(std::move(script)));
 }
 
 void GamePlaySceneRoomCleaning::onEnterTransitionDidFinish() {
@@ -169,75 +221,122 @@ void GamePlaySceneRoomCleaning::onEnterTransitionDidFinish() {
   intro();
 }
 
-// The client comes in and asks for her room to be cleaned, leaves, and the tool panel comes in.
-void GamePlaySceneRoomCleaning::intro() {
-  runAction(engine::sequence({engine::delay(0.5f), engine::call([this] {
-                                sound(kOpen);
-                                playOn(popupTimeline, "girlCome1");
-                                playOn(girlTimeline, "Breathing", true);
-                              }),
-                              engine::delay(2.33f), engine::call([this] {
-                                sound("sounds/popup/0.mp3");
-                                playOn(popupTimeline, "popupCome1");
-                                playOn(girlTimeline, "speaking", true);
-                              }),
-                              engine::delay(5.0f), engine::call([this] {
-                                if (girlTimeline) girlTimeline->pause();
-                                sound(kClose);
-                                playOn(popupTimeline, "popupBack1");
-                              }),
-                              engine::delay(1.0f), engine::call([this] {
-                                sound(kClose);
-                                playOn(popupTimeline, "girlBack1");
-                              }),
-                              engine::delay(0.866f), engine::call([this] {
-                                sound(kOpen);
-                                play("GridCome");
-                              }),
-                              engine::delay(1.5f), engine::call([this] {
-                                play("item0Blink", true);
-                                dustingReady = true;
-                              })})
-                .get());
+std::vector<std::string> GamePlaySceneRoomCleaning::stepNames() const {
+  std::vector<std::string> names = {"intro",      "dusting", "spraying", "painting",
+                                    "decorating", "machine", "sewing",   "fabrics"};
+  for (int i = 1; i <= static_cast<int>(shelfItemReady.size()); ++i)
+    names.push_back("shelf " + std::to_string(i));
+  names.push_back("measuring");
+  return names;
 }
 
-bool GamePlaySceneRoomCleaning::onTouchBegan(const engine::Touch& touch) {
-  if (!skeleton.gateOpen()) return false;
-  if (skeleton.chromeTouch(touch)) return false;
-  cleaningTouch(touch);
+void GamePlaySceneRoomCleaning::open(Step step) {
+  switch (step) {
+    case Step::Intro:
+    case Step::Decorating:
+      break;
+    case Step::Dusting:
+    case Step::Spraying:
+    case Step::Painting:
+      for (const CleaningTool& row : kCleaningTools) {
+        if (row.step == step) this->*row.ready = true;
+      }
+      break;
+    case Step::Machine:
+      machineButtonReady = true;
+      break;
+    case Step::Sewing:
+      sewingReady = true;
+      break;
+    case Step::Fabrics:
+      clothButtonReady = true;
+      break;
+    case Step::Measuring:
+      measureButtonReady = true;
+      break;
+    default:  // a shelf object
+      shelfItemReady[static_cast<int>(step) - static_cast<int>(Step::Shelf1)] = true;
+      break;
+  }
+  step_ = std::max(step_, step);
+}
+
+int GamePlaySceneRoomCleaning::shelfIndex() const {
+  if (step_ < Step::Shelf1 || step_ > Step::Shelf6) return -1;
+  return static_cast<int>(step_) - static_cast<int>(Step::Shelf1);
+}
+
+// The client comes in and asks for her room to be cleaned, leaves, and the tool panel comes in.
+void GamePlaySceneRoomCleaning::intro() {
+  skeleton.cues({{0.5f, [this] { clientComes(); }},
+                 {2.33f, [this] { clientSays("sounds/popup/0.mp3"); }},
+                 {5.0f, [this] { clientHushes(); }},
+                 {1.0f, [this] { clientLeaves(); }},
+                 {0.866f, [this] { panelIn("GridCome"); }},
+                 {1.5f, [this] { openTool(kCleaningTools[0]); }}});
+}
+
+void GamePlaySceneRoomCleaning::clientComes() {
+  skeleton.stopEffectsAndPlay(kOpen);
+  playOn(popupTimeline, "girlCome1");
+  playOn(girlTimeline, "Breathing", true);
+}
+
+void GamePlaySceneRoomCleaning::clientSays(const char* voice) {
+  skeleton.stopEffectsAndPlay(voice);
+  playOn(popupTimeline, "popupCome1");
+  playOn(girlTimeline, "speaking", true);
+}
+
+void GamePlaySceneRoomCleaning::clientHushes() {
+  if (girlTimeline) girlTimeline->pause();
+  skeleton.stopEffectsAndPlay(kClose);
+  playOn(popupTimeline, "popupBack1");
+}
+
+void GamePlaySceneRoomCleaning::clientLeaves() {
+  skeleton.stopEffectsAndPlay(kClose);
+  playOn(popupTimeline, "girlBack1");
+}
+
+void GamePlaySceneRoomCleaning::panelIn(const char* animation) {
+  skeleton.stopEffectsAndPlay(kOpen);
+  play(animation);
+}
+
+// The cleaning tools answer in their own steps only; the grid, the tick (out of reach until the
+// decoration panel is in) and the sewing corner's fabric panels answer whenever they are touched.
+bool GamePlaySceneRoomCleaning::touchBegan(const engine::Touch& touch) {
+  if (const CleaningTool* row = cleaningTool()) {
+    if (this->*row->ready && hitsNode(node(row->takenFrom), touch.location)) takeTool(*row);
+  }
   if (gridTouch(touch)) return false;  // a tab or a page arrow ends the handling
   if (tickReady && hitsNode(node("tick"), touch.location)) decorationHandOver();
   cornerTouch(touch);
   return true;
 }
 
-void GamePlaySceneRoomCleaning::cleaningTouch(const engine::Touch& touch) {
-  engine::Vec2 at = touch.location;
-  if (dustingReady && hitsNode(node("btn0"), at)) {
-    pickUp(node("dustingbrush"), kBrushRest);
-    sound(kOpen);
-    setShown(node("dustingbrush"), true);
-    setShown(node("btn0"), false);
-    dustingActive = true;
-    skeleton.pointAt("indi1");
+const GamePlaySceneRoomCleaning::CleaningTool* GamePlaySceneRoomCleaning::cleaningTool() const {
+  for (const CleaningTool& row : kCleaningTools) {
+    if (row.step == step_) return &row;
   }
-  if (sprayReady && hitsNode(node("btn1"), at)) {
-    pickUp(node("windhowspray"), kSprayRest);
-    play("GridOut");
-    setShown(node("windhowspray"), true);
-    setShown(node("btn1"), false);
-    sound(kOpen);
-    sprayActive = true;
-    skeleton.pointAt("indi2");
-  }
-  if (paintReady && hitsNode(node("colorbrush"), at)) {
-    pickUp(node("colorbrush"), kColorBrushRest);
-    sound(kOpen);
-    paintActive = true;
-    setShown(node("colorbrush"), true);
-    setShown(node("btn2"), false);
-    skeleton.pointAt("indi3");
-  }
+  return nullptr;
+}
+
+// The tool's button blinks and can be taken.
+void GamePlaySceneRoomCleaning::openTool(const CleaningTool& row) {
+  play(row.blink, true);
+  open(row.step);
+}
+
+void GamePlaySceneRoomCleaning::takeTool(const CleaningTool& row) {
+  pickUp(node(row.tool), row.rest);
+  if (row.panelOut) play(row.panelOut);
+  skeleton.stopEffectsAndPlay(kOpen);
+  setShown(node(row.tool), true);
+  setShown(node(row.button), false);
+  this->*row.active = true;
+  skeleton.pointAt(row.pointer);
 }
 
 bool GamePlaySceneRoomCleaning::gridTouch(const engine::Touch& touch) {
@@ -251,126 +350,64 @@ bool GamePlaySceneRoomCleaning::gridTouch(const engine::Touch& touch) {
     return true;
   }
   if (grid.pageArrows(touch.location)) return true;
-  if (engine::Sprite* thumb = grid.thumbnailAt(touch.location)) {
-    playEffect(ItemGrid::pickVoice(7));
-    int item = thumb->tag();
-    chosenTexturePath = grid.picture(grid.currentCategory, item);
-    updateTexture(grid.currentCategory, chosenTexturePath, thumb,
-                  grid.setup.targets[grid.currentCategory], item);
+  if (ItemGrid::Pick pick = grid.pickAt(touch.location, 7)) {
+    chosenTexturePath = pick.picture;
+    updateTexture(pick.category, chosenTexturePath, pick.thumbnail, pick.target, pick.item);
     gridFunOut();
   }
   return false;
 }
 
-void GamePlaySceneRoomCleaning::onTouchMoved(const engine::Touch& touch) {
-  skeleton.touchMoved(touch);
-  cleaningMove(touch);
+void GamePlaySceneRoomCleaning::touchMoved(const engine::Touch& touch) {
+  if (const CleaningTool* row = cleaningTool()) {
+    if (this->*row->active) cleaningMove(*row, touch);
+  }
   cornerMove(touch);
 }
 
-void GamePlaySceneRoomCleaning::cleaningMove(const engine::Touch& touch) {
-  if (dustingActive) {
-    carried_.follow(touch.location);
-    if (rub(dustingSpots, node("dustingbrush"), "sounds/spa/rubbing_soap.mp3", nullptr))
-      dustingComplete();
+// One move of a cleaning tool: the spots under it are rubbed, and once every one of them counts
+// as clean the step is done; the brush is done when it reaches the wall.
+void GamePlaySceneRoomCleaning::cleaningMove(const CleaningTool& row, const engine::Touch& touch) {
+  carried_.follow(touch.location);
+  if (!row.spots) {
+    if (overlaps(node(row.tool), node("Sticker"))) paintComplete();
+    return;
   }
-  if (sprayActive) {
-    carried_.follow(touch.location);
-    engine::Node* spray = node("windhowspray");
-    engine::Node* mist = spray ? spray->childByName("sprayParticle") : nullptr;
-    if (rub(spraySpots, spray, "sounds/spa/shower.mp3", mist)) sprayComplete();
-  }
-  if (paintActive) {
-    carried_.follow(touch.location);
-    if (overlaps(node("colorbrush"), node("Sticker"))) paintComplete();
-  }
+  WipeZones& spots = this->*row.spots;
+  spots.rub(node(row.tool), rubCounter, *this);
+  if (spots.allBelow(kCleanBelow)) rubbedClean(row);
 }
 
-// One move of a cleaning tool: every spot of the set under it loses one step of opacity, and its
-// last ten steps go at once with its clean effect. True when the whole set counts as clean.
-bool GamePlaySceneRoomCleaning::rub(std::vector<Spot>& spots, engine::Node* tool,
-                                    const char* rubSound, engine::Node* shownOnTouch) {
-  for (Spot& s : spots) {
-    if (!s.spot || !overlaps(tool, s.spot)) continue;
-    setShown(shownOnTouch, true);
-    setShown(s.rubbing, true);
-    if (++rubCounter % kRubsPerSound == 0) {
-      LevelParticles::burst(s.rubbing);
-      playEffect(rubSound);
-    }
-    int a = s.spot->opacity();
-    if (a > kLastSteps) {
-      s.spot->setOpacity(a - 1);
-    } else if (a > 0) {
-      setShown(s.clean, true);
-      s.spot->setOpacity(0);
-      LevelParticles::burst(s.clean);
-      if (s.hintChild) s.hintChild->setOpacity(0);
-    }
-  }
-  return std::all_of(spots.begin(), spots.end(),
-                     [](const Spot& s) { return !s.spot || s.spot->opacity() < kCleanBelow; });
-}
-
-void GamePlaySceneRoomCleaning::dustingComplete() {
+// The spots are wiped for good, the tool glides home, and a second later its button is back with
+// the completion; a second after that the next tool's button blinks.
+void GamePlaySceneRoomCleaning::rubbedClean(const CleaningTool& row) {
   skeleton.pauseHint();
+  if (row.panelBack) play(row.panelBack);
   stopAllEffect();
   stopAllActions();
   rubCounter = 0;
-  dustingReady = dustingActive = false;
-  for (Spot& s : dustingSpots) {
-    if (s.spot) s.spot->setOpacity(0);
-  }
-  if (skeleton.mainTimeline) skeleton.mainTimeline->pause();
+  this->*row.ready = this->*row.active = false;
+  (this->*row.spots).clearSpots();
+  // Without a panel coming back, the main timeline stops on the button's blink.
+  if (!row.panelBack && skeleton.mainTimeline) skeleton.mainTimeline->pause();
   playEffect(kClose);
   carried_.drop();
-  engine::Node* brush = node("dustingbrush");
-  if (brush) brush->runAction(engine::moveTo(1.0f, kBrushRest).get());
-  runAction(engine::sequence({engine::delay(1.0f), engine::call([this] {
-                                setShown(node("dustingbrush"), false);
-                                setShown(node("btn0"), true);
-                                sound(kCompletion);
-                                LevelParticles::burst(skeleton.particles.get(kItemExplosion));
-                              }),
-                              engine::delay(1.0f), engine::call([this] {
-                                play("item1Blink", true);
-                                sprayReady = true;
-                              })})
-                .get());
-}
-
-void GamePlaySceneRoomCleaning::sprayComplete() {
-  skeleton.pauseHint();
-  play("GridCome");
-  stopAllEffect();
-  stopAllActions();
-  rubCounter = 0;
-  sprayReady = sprayActive = false;
-  for (Spot& s : spraySpots) {
-    if (s.spot) s.spot->setOpacity(0);
-  }
-  playEffect(kClose);
-  carried_.drop();
-  engine::Node* spray = node("windhowspray");
-  if (spray) spray->runAction(engine::moveTo(1.0f, kSprayRest).get());
-  runAction(engine::sequence({engine::delay(1.0f), engine::call([this] {
-                                setShown(node("windhowspray"), false);
-                                setShown(node("btn1"), true);
-                                sound(kCompletion);
-                                LevelParticles::burst(skeleton.particles.get(kItemExplosion));
-                              }),
-                              engine::delay(1.0f), engine::call([this] {
-                                play("item2Blink", true);
-                                paintReady = true;
-                              })})
-                .get());
+  if (engine::Node* tool = node(row.tool)) tool->runAction(engine::moveTo(1.0f, row.rest).get());
+  const CleaningTool* r = &row;
+  skeleton.cues({{1.0f,
+                  [this, r] {
+                    setShown(node(r->tool), false);
+                    setShown(node(r->button), true);
+                    skeleton.stopEffectsAndPlay(kCompletion);
+                    LevelParticles::burst(skeleton.particles.get(kItemExplosion));
+                  }},
+                 {1.0f, [this, r] { openTool(*(r + 1)); }}});
 }
 
 // The brush has reached the wall: it paints, goes home, and the decoration panel comes in.
 void GamePlaySceneRoomCleaning::paintComplete() {
   // Effects stop before the drop sound, not after it, so that the sound is heard.
-  stopAllEffect();
-  playEffect("sounds/item-dragged.mp3");
+  skeleton.stopEffectsAndPlay("sounds/item-dragged.mp3");
   skeleton.pauseHint();
   stopAllActions();
   paintReady = paintActive = false;
@@ -378,81 +415,58 @@ void GamePlaySceneRoomCleaning::paintComplete() {
   engine::Node* brush = node("colorbrush");
   setShown(brush, false);
   play("colorbrushAni");
-  runAction(engine::sequence({engine::delay(1.0f), engine::call([this] {
-                                setShown(node("colorbrush_0"), false);
-                                setShown(node("colorbrush"), false);
-                              })})
-                .get());
+  skeleton.cues({{1.0f, [this] {
+                    setShown(node("colorbrush_0"), false);
+                    setShown(node("colorbrush"), false);
+                  }}});
   rubCounter = 0;
-  if (brush) brush->runAction(engine::moveTo(0.5f, kColorBrushRest).get());
+  if (brush) brush->runAction(engine::moveTo(0.5f, kCleaningTools[2].rest).get());
   setShown(brush, false);
   setShown(node("btn2"), true);
-  runAction(
-      engine::sequence({engine::delay(0.5f), engine::call([this] { burstEffect("part15"); }),
-                        engine::delay(0.5f), engine::call([this] {
-                          sound(kCompletion);
-                          LevelParticles::burst(skeleton.particles.get(kItemExplosion));
-                        }),
-                        engine::delay(0.5f), engine::call([this] {
-                          sound(kClose);
-                          play("GridOut");
-                        }),
-                        engine::delay(1.0f), engine::call([this] {
-                          sound(kOpen);
-                          play("Grid2come");
-                        }),
-                        engine::delay(1.0f), engine::call([this] { play("btn_I_Blink", true); })})
-          .get());
+  skeleton.cues({{0.5f, [this] { burstEffect("part15"); }},
+                 {0.5f,
+                  [this] {
+                    skeleton.stopEffectsAndPlay(kCompletion);
+                    LevelParticles::burst(skeleton.particles.get(kItemExplosion));
+                  }},
+                 {0.5f,
+                  [this] {
+                    skeleton.stopEffectsAndPlay(kClose);
+                    play("GridOut");
+                  }},
+                 {1.0f, [this] { panelIn("Grid2come"); }},
+                 {1.0f, [this] { play("btn_I_Blink", true); }}});
 }
 
-void GamePlaySceneRoomCleaning::onTouchEnded(const engine::Touch&) {
-  skeleton.touchEnded();
-  cleaningRelease();
+void GamePlaySceneRoomCleaning::touchEnded() {
+  if (const CleaningTool* row = cleaningTool()) {
+    if (this->*row->active) {
+      this->*row->active = false;
+      letGoTool(*row);
+    }
+  }
   cornerRelease();
 }
 
-void GamePlaySceneRoomCleaning::onTouchCancelled(const engine::Touch& touch) {
-  onTouchEnded(touch);
-  skeleton.touchEnded();
-}
-
-// A tool let go before its step is done goes home; the spots keep what was rubbed off them.
-void GamePlaySceneRoomCleaning::cleaningRelease() {
-  auto letGo = [this](const char* tool, engine::Vec2 rest, float seconds) {
-    stopAllEffect();
-    playEffect(kClose);
-    skeleton.pauseHint();
-    carried_.drop();
-    if (engine::Node* n = node(tool)) n->runAction(engine::moveTo(seconds, rest).get());
+// A tool let go before its step is done goes home; the spots keep what was rubbed off them. The
+// spray's panel comes back first, and its button blinks once the panel is in.
+void GamePlaySceneRoomCleaning::letGoTool(const CleaningTool& row) {
+  skeleton.stopEffectsAndPlay(kClose);
+  skeleton.pauseHint();
+  carried_.drop();
+  if (engine::Node* n = node(row.tool))
+    n->runAction(engine::moveTo(row.letGoSeconds, row.rest).get());
+  const CleaningTool* r = &row;
+  auto back = [this, r] {
+    play(r->blink, true);
+    setShown(node(r->tool), false);
+    setShown(node(r->button), true);
+    if (r->pointAgain) skeleton.pointAt(r->pointer);
   };
-  if (dustingActive) {
-    dustingActive = false;
-    letGo("dustingbrush", kBrushRest, 1.0f);
-    afterRelease(engine::sequence({engine::delay(0.5f), engine::call([this] {
-                                     play("item0Blink", true);
-                                     setShown(node("dustingbrush"), false);
-                                     setShown(node("btn0"), true);
-                                   })}));
-  }
-  if (sprayActive) {
-    sprayActive = false;
-    letGo("windhowspray", kSprayRest, 1.0f);
-    afterRelease(engine::sequence({engine::delay(0.5f), engine::call([this] { play("GridCome"); }),
-                                   engine::delay(1.0f), engine::call([this] {
-                                     play("item1Blink", true);
-                                     setShown(node("windhowspray"), false);
-                                     setShown(node("btn1"), true);
-                                   })}));
-  }
-  if (paintActive) {
-    paintActive = false;
-    letGo("colorbrush", kColorBrushRest, 0.5f);
-    afterRelease(engine::sequence({engine::delay(0.5f), engine::call([this] {
-                                     play("item2Blink", true);
-                                     setShown(node("colorbrush"), false);
-                                     setShown(node("btn2"), true);
-                                     skeleton.pointAt("indi3");
-                                   })}));
+  if (row.panelBack) {
+    afterRelease({{0.5f, [this, r] { play(r->panelBack); }}, {1.0f, back}});
+  } else {
+    afterRelease({{0.5f, back}});
   }
 }
 
@@ -465,46 +479,30 @@ void GamePlaySceneRoomCleaning::decorationHandOver() {
   // Decorating is over: a tab tapped while the panel leaves would bring the thumbnails back for
   // the rest of the level.
   grid.gridTabsEnabled = false;
-  runAction(engine::sequence({engine::delay(1.0f), engine::call([this] {
-                                sound(kClose);
-                                play("DownGridOut");
-                              }),
-                              engine::delay(0.866f), engine::call([this] {
-                                sound(kClose);
-                                play("Grid2Out");
-                              }),
-                              engine::delay(0.866f), engine::call([this] {
-                                sound(kOpen);
-                                playOn(popupTimeline, "girlCome1");
-                                playOn(girlTimeline, "Breathing", true);
-                              }),
-                              engine::delay(2.33f), engine::call([this] {
-                                setShown(skeleton.find({"Girl", "popup", "text1"}), false);
-                                setShown(skeleton.find({"Girl", "popup", "text2"}), true);
-                              }),
-                              engine::delay(0.5f), engine::call([this] {
-                                sound("sounds/popup/1.mp3");
-                                playOn(popupTimeline, "popupCome1");
-                                playOn(girlTimeline, "speaking", true);
-                              }),
-                              engine::delay(3.0f), engine::call([this] {
-                                if (girlTimeline) girlTimeline->pause();
-                                sound(kClose);
-                                playOn(popupTimeline, "popupBack1");
-                              }),
-                              engine::delay(1.0f), engine::call([this] {
-                                sound(kClose);
-                                playOn(popupTimeline, "girlBack1");
-                              }),
-                              engine::delay(0.866f), engine::call([this] {
-                                sound(kOpen);
-                                play("grid3Come");
-                              }),
-                              engine::delay(0.866f), engine::call([this] {
-                                play("machineBtnBlink", true);
-                                machineButtonReady = true;
-                              })})
-                .get());
+  skeleton.cues({{1.0f,
+                  [this] {
+                    skeleton.stopEffectsAndPlay(kClose);
+                    play("DownGridOut");
+                  }},
+                 {0.866f,
+                  [this] {
+                    skeleton.stopEffectsAndPlay(kClose);
+                    play("Grid2Out");
+                  }},
+                 {0.866f, [this] { clientComes(); }},
+                 {2.33f,
+                  [this] {
+                    setShown(skeleton.find({"Girl", "popup", "text1"}), false);
+                    setShown(skeleton.find({"Girl", "popup", "text2"}), true);
+                  }},
+                 {0.5f, [this] { clientSays("sounds/popup/1.mp3"); }},
+                 {3.0f, [this] { clientHushes(); }},
+                 {1.0f, [this] { clientLeaves(); }},
+                 {0.866f, [this] { panelIn("grid3Come"); }},
+                 {0.866f, [this] {
+                    play("machineBtnBlink", true);
+                    open(Step::Machine);
+                  }}});
 }
 
 void GamePlaySceneRoomCleaning::gridFun() {
@@ -527,12 +525,9 @@ void GamePlaySceneRoomCleaning::arrive(int category, const std::string& textureP
     target->setTexture(texturePath);
   }
   grid.applied[category] = true;
+  open(Step::Decorating);
   engine::Settings::shared().setInt(keys::GirlDressUp[category], item);
   playEffect(kCompletion);
   LevelParticles::burst(skeleton.particles.get(kDecorations[category].burst));
   flying->removeFromParent();
-}
-
-void GamePlaySceneRoomCleaning::onScreenShot2(bool succeeded, const std::string& path) {
-  skeleton.onScreenShot2(succeeded, path);
 }

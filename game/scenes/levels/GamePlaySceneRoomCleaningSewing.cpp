@@ -1,6 +1,8 @@
 // Level 1's second half, the sewing corner: the machine onto the table, the curtain sewn by
 // holding the cloth, curtain and dress fabrics, the shelf filled in order, the tape measure on
 // the client and the level's end.
+#include <algorithm>
+
 #include "engine/actions.h"
 #include "engine/ease.h"
 #include "engine/random.h"
@@ -31,37 +33,38 @@ std::string dressingSound() {
 
 }  // namespace
 
+// Each button answers in its own step; the fabric panels answer whenever they are in.
 void GamePlaySceneRoomCleaning::cornerTouch(const engine::Touch& touch) {
   engine::Vec2 at = touch.location;
-  if (machineButtonReady && hitsNode(node("btn3_0"), at)) {
+  if (step_ == Step::Machine && machineButtonReady && hitsNode(node("btn3_0"), at)) {
     pickUp(node("stichmachine"), kMachineRest);
-    sound(kOpen);
+    skeleton.stopEffectsAndPlay(kOpen);
     machineDragActive = true;
     setShown(node("stichmachine"), true);
     setShown(node("btn3_0"), false);
     skeleton.pointAt("indi4");
   }
-  if (sewingReady && hitsNode(skeleton.find({"StichingMachine", "Machine", "curtainCloth"}), at))
+  if (step_ == Step::Sewing && sewingReady &&
+      hitsNode(skeleton.find({"StichingMachine", "Machine", "curtainCloth"}), at))
     pressCloth();
   fabricTouch(touch);
-  if (shelfButtonReady && hitsNode(node("btn3_2"), at)) {
-    stopAllEffect();
+  if (step_ == Step::Fabrics && shelfButtonReady && hitsNode(node("btn3_2"), at)) {
     shelfButtonReady = false;
-    playEffect(kOpen);
+    skeleton.stopEffectsAndPlay(kOpen);
     play("GridShelfCome");
     shake(shelfObject(0));
-    shelfItemReady[0] = true;
+    open(Step::Shelf1);
   }
-  for (int i = 0; i < kShelfObjects; ++i) {
-    if (!shelfItemReady[i] || !hitsNode(shelfObject(i), at)) continue;
+  // Only the object of the current shelf step can be taken: the shelf fills in order.
+  if (int i = shelfIndex(); i >= 0 && shelfItemReady[i] && hitsNode(shelfObject(i), at)) {
     pickUp(shelfObject(i), kShelfRest[i]);
-    sound(kSelection);
+    skeleton.stopEffectsAndPlay(kSelection);
     skeleton.pointAt("indi" + std::to_string(6 + i));
     shelfItemDrag[i] = true;
   }
-  if (measureButtonReady && hitsNode(node("btn3_3"), at)) {
+  if (step_ == Step::Measuring && measureButtonReady && hitsNode(node("btn3_3"), at)) {
     pickUp(node("measure"), kMeasureRest);
-    sound(kSelection);
+    skeleton.stopEffectsAndPlay(kSelection);
     skeleton.pointAt("indi12");
     setShown(node("btn3_3"), false);
     setShown(node("measure"), true);
@@ -76,60 +79,56 @@ void GamePlaySceneRoomCleaning::pressCloth() {
   // release finish the curtain before its time.
   if (sewingCounter == 1) return;
   if (++sewingCounter != 1) return;
-  stopAllEffect();
-  playEffect("sounds/sewing.mp3", true);
+  skeleton.stopEffectsAndPlay("sounds/sewing.mp3", true);
   engine::Node* pin = skeleton.find({"StichingMachine", "Machine", "pin1"});
   if (!pin) return;
-  pin->runAction(engine::sequence({engine::call([this] {
-                                     if (machineTimeline)
-                                       machineTimeline->play("machineAni", false);
-                                   }),
-                                   engine::delay(kSewingSeconds), engine::call([this] {
-                                     stopAllEffect();
-                                     sewingCounter = 2;
-                                   })})
-                     .get());
+  // On the pin, so that a release before the time cancels it with the pin's actions.
+  skeleton.cuesOn(pin, {{0.0f,
+                         [this] {
+                           if (machineTimeline) machineTimeline->play("machineAni", false);
+                         }},
+                        {kSewingSeconds, [this] {
+                           stopAllEffect();
+                           sewingCounter = 2;
+                         }}});
 }
 
-// The two fabric panels and their done buttons, and the dress button between them. They carry
-// no flag: the node file keeps each panel out of reach until its animation brings it in.
+// The two fabric panels and their done buttons carry no flag: the node file keeps each panel out
+// of reach until its animation brings it in. The dress button between them is the fabrics step's.
 void GamePlaySceneRoomCleaning::fabricTouch(const engine::Touch& touch) {
   engine::Vec2 at = touch.location;
   engine::Node* curtains = node("GridCurtain");
   engine::Node* cloths = node("GridCloth");
   for (int i = 0; curtains && i < kFabrics; ++i) {
     if (!hitsNode(curtains->childByName(std::to_string(i)), at)) continue;
-    sound(kSelection);
+    skeleton.stopEffectsAndPlay(kSelection);
     playEffect(dressingSound());
     if (auto* curtain = dynamic_cast<engine::Sprite*>(node("Curtian")))
       curtain->setTexture("stiching/item0/" + std::to_string(i) + ".png");
     burstEffect("part25");
   }
   if (curtains && hitsNode(curtains->childByName("tickcurtain"), at)) {
-    sound(kOpen);
+    skeleton.stopEffectsAndPlay(kOpen);
     play("GridCurtainOut");
-    runAction(engine::sequence({engine::delay(0.866f), engine::call([this] {
-                                  sound(kCompletion);
-                                  LevelParticles::burst(skeleton.particles.get(kItemExplosion));
-                                }),
-                                engine::delay(0.5f), engine::call([this] {
-                                  play("ClothBtnBlink", true);
-                                  clothButtonReady = true;
-                                })})
-                  .get());
+    skeleton.cues({{0.866f,
+                    [this] {
+                      skeleton.stopEffectsAndPlay(kCompletion);
+                      LevelParticles::burst(skeleton.particles.get(kItemExplosion));
+                    }},
+                   {0.5f, [this] {
+                      play("ClothBtnBlink", true);
+                      open(Step::Fabrics);
+                    }}});
   }
-  if (clothButtonReady && hitsNode(node("btn3_1"), at)) {
-    stopAllEffect();
+  if (step_ == Step::Fabrics && clothButtonReady && hitsNode(node("btn3_1"), at)) {
     setShown(node("dummydress"), true);
-    playEffect(kOpen);
+    skeleton.stopEffectsAndPlay(kOpen);
     play("GridClothCome");
-    runAction(engine::sequence(
-                  {engine::delay(0.866f), engine::call([this] { clothButtonReady = false; })})
-                  .get());
+    skeleton.cues({{0.866f, [this] { clothButtonReady = false; }}});
   }
   for (int i = 0; cloths && i < kFabrics; ++i) {
     if (!hitsNode(cloths->childByName(std::to_string(i)), at)) continue;
-    sound(kSelection);
+    skeleton.stopEffectsAndPlay(kSelection);
     playEffect(dressingSound());
     auto* dress = dynamic_cast<engine::Sprite*>(skeleton.find({"dummydress", "dress"}));
     if (dress) {
@@ -139,32 +138,31 @@ void GamePlaySceneRoomCleaning::fabricTouch(const engine::Touch& touch) {
     burstEffect("part17");
   }
   if (cloths && hitsNode(cloths->childByName("tickcloth"), at)) {
-    sound(kClose);
+    skeleton.stopEffectsAndPlay(kClose);
     play("GridClothOut");
-    runAction(engine::sequence({engine::delay(0.866f), engine::call([this] {
-                                  sound(kCompletion);
-                                  LevelParticles::burst(skeleton.particles.get(kItemExplosion));
-                                }),
-                                engine::delay(0.5f), engine::call([this] {
-                                  play("ShelfBtnBlink", true);
-                                  shelfButtonReady = true;
-                                })})
-                  .get());
+    skeleton.cues({{0.866f,
+                    [this] {
+                      skeleton.stopEffectsAndPlay(kCompletion);
+                      LevelParticles::burst(skeleton.particles.get(kItemExplosion));
+                    }},
+                   {0.5f, [this] {
+                      play("ShelfBtnBlink", true);
+                      shelfButtonReady = true;
+                    }}});
   }
 }
 
 void GamePlaySceneRoomCleaning::cornerMove(const engine::Touch& touch) {
-  if (machineDragActive) {
+  if (step_ == Step::Machine && machineDragActive) {
     carried_.follow(touch.location);
     if (overlaps(node("stichmachine"), node("Table"))) machinePlaced();
   }
-  for (int i = 0; i < kShelfObjects; ++i) {
-    if (!shelfItemDrag[i]) continue;
+  if (int i = shelfIndex(); i >= 0 && shelfItemDrag[i]) {
     setShown(skeleton.find({"Shelf", std::to_string(i).c_str()}), true);
     carried_.follow(touch.location);
     if (overlaps(shelfObject(i), node((std::to_string(i) + "_0").c_str()))) shelfObjectPlaced(i);
   }
-  if (measureActive) {
+  if (step_ == Step::Measuring && measureActive) {
     carried_.follow(touch.location);
     if (overlaps(node("measure"), node("rect"))) measured();
   }
@@ -178,13 +176,12 @@ void GamePlaySceneRoomCleaning::machinePlaced() {
   carried_.drop();
   setShown(node("stichmachine"), false);
   setShown(node("btn3_0"), true);
-  sound(kOpen);
+  skeleton.stopEffectsAndPlay(kOpen);
   play("stichMachineCome");
-  runAction(engine::sequence({engine::delay(1.0f), engine::call([this] {
-                                sewingReady = true;
-                                skeleton.pointAt("indi5");
-                              })})
-                .get());
+  skeleton.cues({{1.0f, [this] {
+                    open(Step::Sewing);
+                    skeleton.pointAt("indi5");
+                  }}});
 }
 
 void GamePlaySceneRoomCleaning::shelfObjectPlaced(int i) {
@@ -201,36 +198,35 @@ void GamePlaySceneRoomCleaning::shelfObjectPlaced(int i) {
   }
   shelfItemReady[i] = shelfItemDrag[i] = false;
   if (i + 1 < kShelfObjects) {
-    runAction(engine::sequence({engine::delay(0.5f), engine::call([this, i] {
-                                  burstEffect("part" + std::to_string(18 + i));
-                                  playEffect(kCompletion);
-                                })})
-                  .get());
+    skeleton.cues({{0.5f, [this, i] {
+                      burstEffect("part" + std::to_string(18 + i));
+                      playEffect(kCompletion);
+                    }}});
     shake(shelfObject(i + 1));
-    shelfItemReady[i + 1] = true;
+    open(static_cast<Step>(static_cast<int>(Step::Shelf1) + i + 1));
     return;
   }
-  runAction(engine::sequence({engine::delay(0.5f), engine::call([this] {
-                                burstEffect("part23");
-                                playEffect(kClose);
-                                play("GridShelfOut");
-                              }),
-                              engine::delay(0.866f), engine::call([this] {
-                                playEffect(kOpen);
-                                if (popupTimeline) popupTimeline->play("girlCome1", false);
-                                if (girlTimeline) girlTimeline->play("Breathing", true);
-                              }),
-                              engine::delay(0.866f), engine::call([this] {
-                                play("MeasurementBtnBlink", true);
-                                measureButtonReady = true;
-                              })})
-                .get());
+  skeleton.cues({{0.5f,
+                  [this] {
+                    burstEffect("part23");
+                    playEffect(kClose);
+                    play("GridShelfOut");
+                  }},
+                 {0.866f,
+                  [this] {
+                    playEffect(kOpen);
+                    if (popupTimeline) popupTimeline->play("girlCome1", false);
+                    if (girlTimeline) girlTimeline->play("Breathing", true);
+                  }},
+                 {0.866f, [this] {
+                    play("MeasurementBtnBlink", true);
+                    open(Step::Measuring);
+                  }}});
 }
 
 // The tape is on the client: she is pleased, and the level ends 4 s later.
 void GamePlaySceneRoomCleaning::measured() {
-  stopAllEffect();  // before the drop sound, so that it is heard
-  playEffect(kDropped);
+  skeleton.stopEffectsAndPlay(kDropped);  // effects stop before it, so that it is heard
   skeleton.pauseHint();
   stopAllActions();
   if (skeleton.mainTimeline) skeleton.mainTimeline->pause();
@@ -243,63 +239,62 @@ void GamePlaySceneRoomCleaning::measured() {
   // second popup.
   measureButtonReady = false;
   carried_.drop();
-  runAction(engine::sequence({engine::delay(0.5f), engine::call([this] {
-                                playEffect(kCompletion);
-                                playEffect("sounds/expression/i love this one.mp3");
-                                burstEffect("part23");
-                              }),
-                              engine::delay(2.0f), engine::call([this] {
-                                playEffect(kCompletion);
-                                LevelParticles::burst(skeleton.particles.get(
-                                    "particles/firsrtsceneCompletion.plist"));
-                              }),
-                              engine::delay(1.5f), engine::call([this] { skeleton.levelEnd(1); })})
-                .get());
+  skeleton.cues({{0.5f,
+                  [this] {
+                    playEffect(kCompletion);
+                    playEffect("sounds/expression/i love this one.mp3");
+                    burstEffect("part23");
+                  }},
+                 {2.0f,
+                  [this] {
+                    playEffect(kCompletion);
+                    LevelParticles::burst(
+                        skeleton.particles.get("particles/firsrtsceneCompletion.plist"));
+                  }},
+                 {1.5f, [this] { skeleton.levelEnd(number()); }}});
 }
 
 void GamePlaySceneRoomCleaning::cornerRelease() {
   auto letGo = [this](engine::Node* tool, engine::Vec2 rest) {
-    stopAllEffect();
-    playEffect(kClose);
+    skeleton.stopEffectsAndPlay(kClose);
     skeleton.pauseHint();
     carried_.drop();
     if (tool) tool->runAction(engine::moveTo(0.5f, rest).get());
   };
-  if (machineDragActive) {
+  if (step_ == Step::Machine && machineDragActive) {
     machineDragActive = false;
     letGo(node("stichmachine"), kMachineRest);
     setShown(node("stichmachine"), false);
     setShown(node("btn3_0"), true);
-    afterRelease(engine::sequence({engine::delay(0.5f), engine::call([this] {
-                                     play("machineBtnBlink", true);
-                                     skeleton.pointAt("indi4");
-                                   })}));
+    afterRelease({{0.5f, [this] {
+                     play("machineBtnBlink", true);
+                     skeleton.pointAt("indi4");
+                   }}});
   }
-  if (sewingReady) sewingRelease();
-  for (int i = 0; i < kShelfObjects; ++i) {
-    if (!shelfItemDrag[i]) continue;
+  if (step_ == Step::Sewing && sewingReady) sewingRelease();
+  if (int i = shelfIndex(); i >= 0 && shelfItemDrag[i]) {
     shelfItemDrag[i] = false;
     letGo(shelfObject(i), kShelfRest[i]);
     setShown(skeleton.find({"Shelf", std::to_string(i).c_str()}), false);
-    afterRelease(engine::sequence({engine::delay(0.5f), engine::call([this, i] {
-                                     // Shake about the resting place, whatever the glide left.
-                                     if (engine::Node* object = shelfObject(i)) {
-                                       object->stopAllActions();
-                                       object->setPosition(kShelfRest[i]);
-                                     }
-                                     shake(shelfObject(i));
-                                     skeleton.pointAt("indi" + std::to_string(6 + i));
-                                   })}));
+    afterRelease({{0.5f, [this, i] {
+                     // Shake about the resting place, whatever the glide left.
+                     if (engine::Node* object = shelfObject(i)) {
+                       object->stopAllActions();
+                       object->setPosition(kShelfRest[i]);
+                     }
+                     shake(shelfObject(i));
+                     skeleton.pointAt("indi" + std::to_string(6 + i));
+                   }}});
   }
-  if (measureActive) {
+  if (step_ == Step::Measuring && measureActive) {
     measureActive = false;
     letGo(node("measure"), kMeasureRest);
-    afterRelease(engine::sequence({engine::delay(0.5f), engine::call([this] {
-                                     setShown(node("btn3_3"), true);
-                                     setShown(node("measure"), false);
-                                     play("MeasurementBtnBlink", true);
-                                     skeleton.pointAt("indi12");
-                                   })}));
+    afterRelease({{0.5f, [this] {
+                     setShown(node("btn3_3"), true);
+                     setShown(node("measure"), false);
+                     play("MeasurementBtnBlink", true);
+                     skeleton.pointAt("indi12");
+                   }}});
   }
 }
 
@@ -317,26 +312,24 @@ void GamePlaySceneRoomCleaning::sewingRelease() {
     return;
   }
   sewingReady = false;
-  runAction(engine::sequence(
-                {engine::delay(0.5f), engine::call([this] {
-                   setShown(skeleton.find({"StichingMachine", "Machine", "curtainCloth"}), false);
-                   setShown(node("Curtian"), true);
-                 }),
-                 engine::delay(0.5f), engine::call([this] {
-                   sound(kDropped);
-                   if (engine::Node* curtain = node("Curtian"))
-                     curtain->runAction(engine::moveTo(0.5f, kCurtainOnWindow).get());
-                 }),
-                 engine::delay(0.866f), engine::call([this] {
-                   burstEffect("part16");
-                   sound(kClose);
-                   play("stichMachineOut");
-                 }),
-                 engine::delay(0.866f), engine::call([this] {
-                   sound(kOpen);
-                   play("GridCurtianCome");
-                 })})
-                .get());
+  skeleton.cues({{0.5f,
+                  [this] {
+                    setShown(skeleton.find({"StichingMachine", "Machine", "curtainCloth"}), false);
+                    setShown(node("Curtian"), true);
+                  }},
+                 {0.5f,
+                  [this] {
+                    skeleton.stopEffectsAndPlay(kDropped);
+                    if (engine::Node* curtain = node("Curtian"))
+                      curtain->runAction(engine::moveTo(0.5f, kCurtainOnWindow).get());
+                  }},
+                 {0.866f,
+                  [this] {
+                    burstEffect("part16");
+                    skeleton.stopEffectsAndPlay(kClose);
+                    play("stichMachineOut");
+                  }},
+                 {0.866f, [this] { panelIn("GridCurtianCome"); }}});
 }
 
 void GamePlaySceneRoomCleaning::shake(engine::Node* object) {

@@ -1,10 +1,12 @@
 #include "game/scenes/levels/GamePlaySceneTruckCleaning.h"
 
-#include "engine/actions.h"
+#include <iterator>
+#include <utility>
+
 #include "engine/random.h"
 #include "engine/settings.h"
 #include "game/app/SettingsKeys.h"
-#include "game/scenes/levels/Tools.h"
+#include "game/framework/HitTest.h"
 
 namespace {
 
@@ -33,14 +35,51 @@ void showNode(engine::Node* node, bool visible) {
   if (node) node->setVisible(visible);
 }
 
-bool hits(const engine::Node* node, engine::Vec2 local) {
-  return node && node->boundingBox().contains(local);
-}
-
 void showAndRestart(engine::ParticleSystem* effect) {
   if (!effect) return;
   effect->setVisible(true);
   effect->resetSystem();
+}
+
+}  // namespace
+
+// The three tool steps, alike but for these: the sign is dropped on the roof (no zones), the two
+// cloths rub their zones clean. The differences in the pick (a second pick sound for the towel, the
+// duster leaving the main timeline running) and in the release are the content's own pacing.
+struct GamePlaySceneTruckCleaning::ToolStep {
+  using L = GamePlaySceneTruckCleaning;
+  Step step;
+  Tool L::*tool;
+  bool L::*ready;
+  bool L::*active;
+  WipeZones L::*zones;  // null: the tool is dropped onto firstToolRect instead
+  const char* blink;    // the button's blink while the step waits for its tool
+  const char* pointer;  // the hint hand's marker once the tool is taken
+  int pickSounds;
+  bool pausesMain;
+  float letGoSeconds;  // the glide home of a tool let go early
+  bool blinkFirst;     // the blink restarts before the button is back, not after
+  float homeSeconds;   // the glide home once the spots are clean
+};
+
+namespace {
+
+using Truck = GamePlaySceneTruckCleaning;
+const Truck::ToolStep kToolSteps[] = {
+    {Truck::Step::ShopSign, &Truck::firstTool, &Truck::firstToolReady, &Truck::firstToolActive,
+     nullptr, "btn0_0Blink", "indi1", 1, true, 0.5f, false, 0},
+    {Truck::Step::Towel, &Truck::towel, &Truck::towelReady, &Truck::towelActive, &Truck::towelZones,
+     "btn1_0Blink", "indi2", 2, true, 1.0f, false, 1.0f},
+    {Truck::Step::Duster, &Truck::duster, &Truck::dusterReady, &Truck::dusterActive,
+     &Truck::dusterZones, "btn2_0Blink", "indi3", 1, false, 1.0f, true, 0.5f},
+};
+
+// The row of a tool step, or null in the steps before the tools.
+const Truck::ToolStep* rowOf(Truck::Step step) {
+  for (const Truck::ToolStep& row : kToolSteps) {
+    if (row.step == step) return &row;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -54,13 +93,11 @@ engine::RefPtr<GamePlaySceneTruckCleaning> GamePlaySceneTruckCleaning::create() 
 }
 
 bool GamePlaySceneTruckCleaning::init() {
-  if (!loadAd::init()) return false;
   LevelSkeleton::Setup setup;
   setup.nodeFile = "TruckCleaning.csb";
   setup.resetKeys.assign(std::begin(keys::GirlDressUp), std::end(keys::GirlDressUp));
   setup.captureHidden = {"Indication", "btn0", "btn1", "btn2"};
-  setup.screenShotDone = [this](bool ok, const std::string& path) { onScreenShot2(ok, path); };
-  if (!skeleton.create(setup)) return false;
+  if (!initLevel(setup)) return false;
   buildContent();
   buildGrid();
   setSceneScale(this);
@@ -125,76 +162,71 @@ void GamePlaySceneTruckCleaning::buildGrid() {
   skeleton.attach(grid);
 }
 
-void GamePlaySceneTruckCleaning::onEnter() {
-  skeleton.enter();
-  loadAd::onEnter();
-}
-
 void GamePlaySceneTruckCleaning::onEnterTransitionDidFinish() {
   loadAd::onEnterTransitionDidFinish();
   intro();
 }
 
-// Two speech bubbles, the client leaves, the truck drives in, then the picker's tabs: 13.7 s.
-void GamePlaySceneTruckCleaning::intro() {
-  using engine::call;
-  using engine::delay;
-  auto say = [this](const char* voice) {
-    stopAllEffect();
-    playEffect(voice);
-    playOn(popupTimeline, "popupCome1");
-    playOn(girlTimeline, "speaking", true);
-  };
-  auto hush = [this] {
-    stopAllEffect();
-    playEffect(kClose);
-    if (girlTimeline) girlTimeline->pause();
-    playOn(popupTimeline, "popupBack1");
-  };
-  auto bringIn = [this](engine::Timeline* timeline, const char* animation) {
-    stopAllEffect();
-    playEffect(kOpen);
-    playOn(timeline, animation);
-  };
-  runAction(engine::sequence({delay(0.5f),
-                              call([=, this] { bringIn(popupTimeline, "girlCome1"); }),
-                              delay(0.866f),
-                              call([=] { say("sounds/popup/9.mp3"); }),
-                              delay(4.0f),
-                              call(hush),
-                              delay(0.866f),
-                              call([this] {
-                                showNode(skeleton.find({"PopUp", "popup", "text1"}), false);
-                                showNode(skeleton.find({"PopUp", "popup", "text2"}), true);
-                              }),
-                              delay(0.5f),
-                              call([=] { say("sounds/popup/10.mp3"); }),
-                              delay(3.0f),
-                              call(hush),
-                              delay(1.0f),
-                              call([this] {
-                                stopAllEffect();
-                                playEffect(kClose);
-                                playOn(popupTimeline, "girlBack1");
-                              }),
-                              delay(1.0f),
-                              call([=, this] { bringIn(skeleton.mainTimeline, "CarCome"); }),
-                              delay(1.0f),
-                              call([=, this] { bringIn(skeleton.mainTimeline, "GridbtnCome"); }),
-                              delay(1.0f),
-                              call([this] { playMain("btnBlink", true); })})
-                .get());
+std::vector<std::string> GamePlaySceneTruckCleaning::stepNames() const {
+  return {"intro", "dressing the truck", "shop sign", "towel", "duster"};
 }
 
-bool GamePlaySceneTruckCleaning::onTouchBegan(const engine::Touch& touch) {
-  if (!skeleton.gateOpen()) return false;
-  if (skeleton.chromeTouch(touch)) return false;
+// Two speech bubbles, the client leaves, the truck drives in, then the picker's tabs: 13.7 s.
+void GamePlaySceneTruckCleaning::intro() {
+  skeleton.cues({{0.5f, [this] { bringIn(popupTimeline, "girlCome1"); }},
+                 {0.866f, [this] { say("sounds/popup/9.mp3"); }},
+                 {4.0f, [this] { hush(); }},
+                 {0.866f,
+                  [this] {
+                    showNode(skeleton.find({"PopUp", "popup", "text1"}), false);
+                    showNode(skeleton.find({"PopUp", "popup", "text2"}), true);
+                  }},
+                 {0.5f, [this] { say("sounds/popup/10.mp3"); }},
+                 {3.0f, [this] { hush(); }},
+                 {1.0f,
+                  [this] {
+                    skeleton.stopEffectsAndPlay(kClose);
+                    playOn(popupTimeline, "girlBack1");
+                  }},
+                 {1.0f, [this] { bringIn(skeleton.mainTimeline, "CarCome"); }},
+                 {1.0f, [this] { bringIn(skeleton.mainTimeline, "GridbtnCome"); }},
+                 {1.0f, [this] { playMain("btnBlink", true); }}});
+}
+
+void GamePlaySceneTruckCleaning::say(const char* voice) {
+  skeleton.stopEffectsAndPlay(voice);
+  playOn(popupTimeline, "popupCome1");
+  playOn(girlTimeline, "speaking", true);
+}
+
+void GamePlaySceneTruckCleaning::hush() {
+  skeleton.stopEffectsAndPlay(kClose);
+  if (girlTimeline) girlTimeline->pause();
+  playOn(popupTimeline, "popupBack1");
+}
+
+void GamePlaySceneTruckCleaning::bringIn(engine::Timeline* timeline, const char* animation) {
+  skeleton.stopEffectsAndPlay(kOpen);
+  playOn(timeline, animation);
+}
+
+// The tick waits from the start (it is out of reach until the picker comes in); each tool's button
+// is taken in its own step only.
+bool GamePlaySceneTruckCleaning::touchBegan(const engine::Touch& touch) {
   if (gridTouch(touch.location)) return false;
-  engine::Vec2 local = toNodeSpace(touch.location);
-  if (tickReady && hits(tick, local)) tickTapped();
-  if (firstToolReady && canPick(firstTool) && hits(firstTool.button, local)) pickFirstTool();
-  if (towelReady && canPick(towel) && hits(towel.button, local)) pickTowel();
-  if (dusterReady && canPick(duster) && hits(duster.button, local)) pickDuster();
+  engine::Vec2 at = touch.location;
+  switch (step_) {
+    case Step::Intro:
+    case Step::Dressing:
+      if (tickReady && hitsNode(tick, at)) tickTapped();
+      break;
+    default:
+      if (const ToolStep* row = rowOf(step_)) {
+        const Tool& tool = this->*row->tool;
+        if (this->*row->ready && canPick(tool) && hitsNode(tool.button, at)) pick(*row);
+      }
+      break;
+  }
   return true;
 }
 
@@ -207,7 +239,11 @@ bool GamePlaySceneTruckCleaning::gridTouch(engine::Vec2 world) {
     return true;
   }
   if (grid.pageArrows(world)) return true;
-  if (engine::Sprite* thumbnail = grid.thumbnailAt(world)) pick(thumbnail);
+  if (ItemGrid::Pick pick = grid.pickAt(world, 7)) {
+    chosenTexturePath = pick.picture;
+    updateTexture(pick.category, chosenTexturePath, pick.thumbnail, pick.target, pick.item);
+    gridFunOut();
+  }
   return false;
 }
 
@@ -215,18 +251,8 @@ void GamePlaySceneTruckCleaning::tabTapped(int tab) {
   grid.selectTab(tab, false);
   showNode(grid.setup.grid, true);
   playMain("GridItemsCome");
-  stopAllEffect();
-  playEffect(kOpen);
+  skeleton.stopEffectsAndPlay(kOpen);
   gridFun();
-}
-
-void GamePlaySceneTruckCleaning::pick(engine::Sprite* thumbnail) {
-  playEffect(ItemGrid::pickVoice(7));
-  int item = thumbnail->tag();
-  chosenTexturePath = grid.picture(grid.currentCategory, item);
-  updateTexture(grid.currentCategory, chosenTexturePath, thumbnail,
-                grid.setup.targets[grid.currentCategory], item);
-  gridFunOut();
 }
 
 void GamePlaySceneTruckCleaning::gridFun() {
@@ -254,6 +280,7 @@ void GamePlaySceneTruckCleaning::arrive(int category, const std::string& texture
     }
   }
   grid.applied[category] = true;
+  if (step_ == Step::Intro) step_ = Step::Dressing;
   engine::Settings::shared().setInt(keys::GirlDressUp[category], item);
   playEffect(kCompletion);
   LevelParticles::burst(skeleton.particles.get(kCategories[category].burst));
@@ -261,22 +288,23 @@ void GamePlaySceneTruckCleaning::arrive(int category, const std::string& texture
 }
 
 void GamePlaySceneTruckCleaning::tickTapped() {
-  stopAllEffect();
-  playEffect(kPick);
+  skeleton.stopEffectsAndPlay(kPick);
   tickReady = false;
-  stopAllEffect();
-  playEffect(kClose);
+  skeleton.stopEffectsAndPlay(kClose);
   playMain("gridButtonsAndItemsOut");
-  runAction(engine::sequence({engine::delay(1.5f), engine::call([this] {
-                                stopAllEffect();
-                                playEffect(kOpen);
-                                playMain("GridToolsCome");
-                              }),
-                              engine::delay(0.866f), engine::call([this] {
-                                playMain("btn0_0Blink", true);
-                                firstToolReady = true;
-                              })})
-                .get());
+  skeleton.cues({{1.5f,
+                  [this] {
+                    skeleton.stopEffectsAndPlay(kOpen);
+                    playMain("GridToolsCome");
+                  }},
+                 {0.866f, [this] { openStep(kToolSteps[0]); }}});
+}
+
+// The step's button blinks and can be taken.
+void GamePlaySceneTruckCleaning::openStep(const ToolStep& row) {
+  playMain(row.blink, true);
+  this->*row.ready = true;
+  step_ = row.step;
 }
 
 // A tool's button takes a tap only while it is shown: while it is hidden its tool is still on its
@@ -287,64 +315,35 @@ bool GamePlaySceneTruckCleaning::canPick(const Tool& tool) const {
   return &tool != &firstTool || !firstToolPlaced || !firstToolPlaced->isVisible();
 }
 
-void GamePlaySceneTruckCleaning::pickFirstTool() {
-  stopAllEffect();
-  playEffect(kPick);
-  pauseMain();
-  skeleton.pointAt("indi1");
-  firstTool.button->setVisible(false);
-  firstTool.carried->stopAllActions();  // a glide home still running would pull it from the finger
-  firstTool.carried->setVisible(true);
-  firstToolActive = true;
+void GamePlaySceneTruckCleaning::pick(const ToolStep& row) {
+  Tool& tool = this->*row.tool;
+  for (int i = 0; i < row.pickSounds; ++i)
+    skeleton.stopEffectsAndPlay(kPick);
+  if (row.pausesMain) pauseMain();
+  skeleton.pointAt(row.pointer);
+  tool.button->setVisible(false);
+  tool.carried->stopAllActions();  // a glide home still running would pull it from the finger
+  tool.carried->setVisible(true);
+  drag_.pickUp(tool.carried);
+  drag_.home = tool.rest;  // not where a glide home left it
+  this->*row.active = true;
 }
 
-void GamePlaySceneTruckCleaning::pickTowel() {
-  stopAllEffect();
-  playEffect(kPick);
-  stopAllEffect();
-  pauseMain();
-  playEffect(kPick);
-  towel.carried->stopAllActions();
-  towel.carried->setVisible(true);
-  towel.button->setVisible(false);
-  towelActive = true;
-  skeleton.pointAt("indi2");
-}
-
-void GamePlaySceneTruckCleaning::pickDuster() {
-  stopAllEffect();
-  playEffect(kPick);
-  duster.carried->stopAllActions();
-  duster.carried->setVisible(true);
-  duster.button->setVisible(false);
-  dusterActive = true;
-  skeleton.pointAt("indi3");
-}
-
-void GamePlaySceneTruckCleaning::onTouchMoved(const engine::Touch& touch) {
-  skeleton.touchMoved(touch);
-  if (firstToolActive) {
-    carry(firstTool, touch.location);
+void GamePlaySceneTruckCleaning::touchMoved(const engine::Touch& touch) {
+  const ToolStep* row = rowOf(step_);
+  if (!row || !(this->*row->active)) return;
+  drag_.follow(touch.location);
+  if (!row->zones) {
     if (overlaps(firstTool.carried, firstToolRect)) placeFirstTool();
+    return;
   }
-  if (towelActive) {
-    carry(towel, touch.location);
-    towelZones.rub(towel.carried, rubCounter, *this);
-    if (towelZones.allBelow(kCleanBelow)) towelDone();
-  }
-  if (dusterActive) {
-    carry(duster, touch.location);
-    dusterZones.rub(duster.carried, rubCounter, *this);
-    if (dusterZones.allBelow(kCleanBelow)) dusterDone();
-  }
+  WipeZones& zones = this->*row->zones;
+  zones.rub(drag_.tool, rubCounter, *this);
+  if (zones.allBelow(kCleanBelow)) rubbedClean(*row);
 }
 
-void GamePlaySceneTruckCleaning::carry(Tool& tool, engine::Vec2 world) {
-  if (tool.carried && tool.carried->parent())
-    tool.carried->setPosition(tool.carried->parent()->toNodeSpace(world));
-}
-
-// The sign snaps onto the roof; its drop sound is cut at once.
+// The sign snaps onto the roof; its drop sound is cut at once. It stays in the finger, hidden,
+// until the step closes half a second later.
 void GamePlaySceneTruckCleaning::placeFirstTool() {
   skeleton.pauseHint();
   pauseMain();
@@ -355,119 +354,82 @@ void GamePlaySceneTruckCleaning::placeFirstTool() {
   firstTool.button->setVisible(true);
   playEffect(kDragged);
   stopAllEffect();
-  runAction(engine::sequence({engine::delay(0.5f), engine::call([this] {
-                                firstToolActive = false;
-                                firstToolReady = false;
-                                showAndRestart(dynamic_cast<engine::ParticleSystem*>(
-                                    skeleton.find({"part1"})));
-                              }),
-                              engine::delay(0.5f), engine::call([this] {
-                                playMain("btn1_0Blink", true);
-                                towelReady = true;
-                              })})
-                .get());
+  skeleton.cues({{0.5f,
+                  [this] {
+                    firstToolActive = false;
+                    firstToolReady = false;
+                    showAndRestart(dynamic_cast<engine::ParticleSystem*>(skeleton.find({"part1"})));
+                  }},
+                 {0.5f, [this] { openStep(kToolSteps[1]); }}});
 }
 
-void GamePlaySceneTruckCleaning::towelDone() {
+// The cloth's spots are clean: it glides home, and a second later its button is back with the
+// completion; the towel then hands over to the duster, the duster closes the level.
+void GamePlaySceneTruckCleaning::rubbedClean(const ToolStep& row) {
   skeleton.pauseHint();
   stopAllEffect();
   stopAllActions();
   rubCounter = 0;
-  towelReady = false;
-  towelActive = false;
-  towelZones.clearSpots();
+  this->*row.ready = false;
+  this->*row.active = false;
+  (this->*row.zones).clearSpots();
   pauseMain();
   playEffect(kDragged);
-  towel.carried->runAction(engine::moveTo(1.0f, towel.rest).get());
-  runAction(engine::sequence({engine::delay(1.0f), engine::call([this] {
-                                towel.carried->setVisible(false);
-                                towel.button->setVisible(true);
-                                playEffect(kCompletion);
-                                LevelParticles::burst(skeleton.particles.get(kItemExplosion));
-                              }),
-                              engine::delay(1.0f), engine::call([this] {
-                                playMain("btn2_0Blink", true);
-                                dusterReady = true;
-                              })})
-                .get());
+  drag_.returnHome(row.homeSeconds);
+  const ToolStep* r = &row;
+  LevelSkeleton::Cues script = {{1.0f, [this, r] {
+                                   Tool& tool = this->*r->tool;
+                                   tool.carried->setVisible(false);
+                                   tool.button->setVisible(true);
+                                   playEffect(kCompletion);
+                                   LevelParticles::burst(skeleton.particles.get(kItemExplosion));
+                                 }}};
+  if (r + 1 < std::end(kToolSteps)) {
+    script.push_back({1.0f, [this, r] { openStep(*(r + 1)); }});
+  } else {
+    for (LevelSkeleton::Cue& cue : closing())
+      script.push_back(std::move(cue));
+  }
+  skeleton.cues(std::move(script));
 }
 
-// The closing step: the tools go, the client comes back, and 4.2 s after the last dust the
-// level-end popup opens.
-void GamePlaySceneTruckCleaning::dusterDone() {
-  skeleton.pauseHint();
-  stopAllEffect();
-  stopAllActions();
-  rubCounter = 0;
-  dusterReady = false;
-  dusterActive = false;
-  dusterZones.clearSpots();
-  pauseMain();
-  playEffect(kDragged);
-  duster.carried->runAction(engine::moveTo(0.5f, duster.rest).get());
-  runAction(
-      engine::sequence({engine::delay(1.0f), engine::call([this] {
-                          duster.carried->setVisible(false);
-                          duster.button->setVisible(true);
-                          playEffect(kCompletion);
-                          LevelParticles::burst(skeleton.particles.get(kItemExplosion));
-                        }),
-                        engine::delay(1.0f), engine::call([this] {
-                          stopAllEffect();
-                          playEffect(kClose);
-                          playMain("GridToolsOut");
-                        }),
-                        engine::delay(0.866f), engine::call([this] {
-                          stopAllEffect();
-                          playEffect(kOpen);
-                          playOn(popupTimeline, "girlCome1");
-                        }),
-                        engine::delay(0.866f),
-                        engine::call([this] { playOn(girlTimeline, "Breathing", true); }),
-                        engine::delay(0.5f), engine::call([this] { skeleton.levelEnd(kLevel); })})
-          .get());
+// The tools go, the client comes back, and 4.2 s after the last dust the level-end popup opens.
+LevelSkeleton::Cues GamePlaySceneTruckCleaning::closing() {
+  return {{1.0f,
+           [this] {
+             skeleton.stopEffectsAndPlay(kClose);
+             playMain("GridToolsOut");
+           }},
+          {0.866f,
+           [this] {
+             skeleton.stopEffectsAndPlay(kOpen);
+             playOn(popupTimeline, "girlCome1");
+           }},
+          {0.866f, [this] { playOn(girlTimeline, "Breathing", true); }},
+          {0.5f, [this] { skeleton.levelEnd(kLevel); }}};
 }
 
-void GamePlaySceneTruckCleaning::onTouchEnded(const engine::Touch&) {
-  skeleton.touchEnded();
-  if (firstToolActive) {
-    firstToolActive = false;
-    letGo(firstTool, 0.5f, "btn0_0Blink", false);
-  }
-  if (towelActive) {
-    towelActive = false;
-    letGo(towel, 1.0f, "btn1_0Blink", false);
-  }
-  if (dusterActive) {
-    dusterActive = false;
-    letGo(duster, 1.0f, "btn2_0Blink", true);
-  }
+void GamePlaySceneTruckCleaning::touchEnded() {
+  const ToolStep* row = rowOf(step_);
+  if (!row || !(this->*row->active)) return;
+  this->*row->active = false;
+  letGo(*row);
 }
 
 // A tool let go early glides home; half a second later its button is back, blinking. What it has
 // already rubbed stays rubbed.
-void GamePlaySceneTruckCleaning::letGo(Tool& tool, float back, const char* blink, bool blinkFirst) {
+void GamePlaySceneTruckCleaning::letGo(const ToolStep& row) {
   skeleton.pauseHint();
-  stopAllEffect();
-  playEffect(kPick);
-  tool.carried->runAction(engine::moveTo(back, tool.rest).get());
-  Tool* t = &tool;
-  runAction(engine::sequence({engine::delay(0.5f), engine::call([this, t, blink, blinkFirst] {
-                                if (blinkFirst) playMain(blink, true);
-                                t->carried->setVisible(false);
-                                t->button->setVisible(true);
-                                if (!blinkFirst) playMain(blink, true);
-                              })})
-                .get());
-}
-
-void GamePlaySceneTruckCleaning::onTouchCancelled(const engine::Touch& touch) {
-  onTouchEnded(touch);
-  skeleton.touchEnded();
-}
-
-void GamePlaySceneTruckCleaning::onScreenShot2(bool succeeded, const std::string& path) {
-  skeleton.onScreenShot2(succeeded, path);
+  skeleton.stopEffectsAndPlay(kPick);
+  drag_.returnHome(row.letGoSeconds);
+  const ToolStep* r = &row;
+  skeleton.cues({{0.5f, [this, r] {
+                    Tool& tool = this->*r->tool;
+                    if (r->blinkFirst) playMain(r->blink, true);
+                    tool.carried->setVisible(false);
+                    tool.button->setVisible(true);
+                    if (!r->blinkFirst) playMain(r->blink, true);
+                  }}});
 }
 
 void GamePlaySceneTruckCleaning::playMain(const char* animation, bool loop) {
@@ -477,5 +439,3 @@ void GamePlaySceneTruckCleaning::playMain(const char* animation, bool loop) {
 void GamePlaySceneTruckCleaning::pauseMain() {
   if (skeleton.mainTimeline) skeleton.mainTimeline->pause();
 }
-
-// Between steps the hand goes back to its resting frame, where it is hidden.

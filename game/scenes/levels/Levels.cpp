@@ -36,21 +36,6 @@ std::string numbered(const char* name, int n) {
   return name + std::string(" ") + std::to_string(n);
 }
 
-Steps steps(const GamePlaySceneRoomCleaning& l) {
-  Steps s = {{"intro", true},
-             {"dusting", l.dustingReady},
-             {"spraying", l.sprayReady},
-             {"painting", l.paintReady},
-             {"decorating", any(l.grid.applied)},
-             {"machine", l.machineButtonReady || l.machineDragActive},
-             {"sewing", l.sewingReady || l.sewingCounter > 0},
-             {"fabrics", l.clothButtonReady}};
-  for (size_t i = 0; i < l.shelfItemReady.size(); ++i)
-    s.push_back({numbered("shelf", int(i) + 1), l.shelfItemReady[i] || l.shelfItemDrag[i]});
-  s.push_back({"measuring", l.measureButtonReady || l.measureActive});
-  return s;
-}
-
 Steps steps(const GamePlaySceneDressCleaning& l) {
   Steps s = {{"intro", true},
              {"make-up button", l.makeupButtonActive},
@@ -75,14 +60,6 @@ Steps steps(const GamePlaySceneBoyDressMaking& l) {
   s.push_back({"coat", l.coatButtonActive || l.coatTickActive});
   s.push_back({"shoes", l.shoesButtonActive || l.shoesTickActive});
   return s;
-}
-
-Steps steps(const GamePlaySceneTruckCleaning& l) {
-  return {{"intro", true},
-          {"dressing the truck", any(l.grid.applied)},
-          {"shop sign", l.firstToolReady || l.firstToolActive},
-          {"towel", l.towelReady || l.towelActive},
-          {"duster", l.dusterReady || l.dusterActive}};
 }
 
 bool hasLevelEnd(const engine::Node& layer) {
@@ -155,10 +132,8 @@ LevelStep levelStep(const engine::Scene* scene) {
   if (!scene) return out;
   for (const auto& child : scene->children()) {
     const engine::Node* layer = child.get();
-    if (describe(layer, out) || describe<GamePlaySceneRoomCleaning>(layer, 1, out) ||
-        describe<GamePlaySceneDressCleaning>(layer, 3, out) ||
-        describe<GamePlaySceneBoyDressMaking>(layer, 4, out) ||
-        describe<GamePlaySceneTruckCleaning>(layer, 5, out))
+    if (describe(layer, out) || describe<GamePlaySceneDressCleaning>(layer, 3, out) ||
+        describe<GamePlaySceneBoyDressMaking>(layer, 4, out))
       break;
   }
   return out;

@@ -1,7 +1,5 @@
 #include "game/scenes/levels/Tools.h"
 
-#include <algorithm>
-
 #include "engine/actions.h"
 
 engine::Node* childAt(engine::Node* from, std::initializer_list<const char*> path) {
@@ -39,20 +37,4 @@ void DragTool::returnHome(float seconds) {
     tool->runAction(engine::moveTo(seconds, home).get());
   }
   tool = nullptr;
-}
-
-int RubSpots::rub(const engine::Node* tool, int step) {
-  int rubbed = 0;
-  for (engine::Node* spot : spots) {
-    if (!spot || !spot->isVisible() || spot->opacity() <= 0 || !overlaps(tool, spot)) continue;
-    spot->setOpacity(std::max(0, spot->opacity() - step));
-    ++rubbed;
-  }
-  if (rubbed) ++moves;
-  return rubbed;
-}
-
-bool RubSpots::allBelow(int threshold) const {
-  return std::all_of(spots.begin(), spots.end(),
-                     [threshold](const engine::Node* s) { return !s || s->opacity() < threshold; });
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The two rules most level steps are made of, written once: dragging a tool onto a drop area, and
-// rubbing dirt away, where each move of the tool over a spot lowers that spot's opacity by one.
+// What most level steps are made of, written once: a tool carried by the finger and whether it is
+// over a drop area or a dirt spot. Rubbing the dirt away is WipeZones' work.
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -34,18 +34,4 @@ class DragTool {
 
   engine::Node* tool = nullptr;  // not owned: a node of the level's tree
   engine::Vec2 home;
-};
-
-// A set of dirt spots rubbed by one tool.
-class RubSpots {
- public:
-  explicit RubSpots(std::vector<engine::Node*> spots = {}) : spots(std::move(spots)) {}
-  // One move of the tool: every visible spot it overlaps that is not yet clean loses one step of
-  // opacity. Returns how many spots were rubbed by this move.
-  int rub(const engine::Node* tool, int step = 1);
-  // True when every spot's opacity is below `threshold`.
-  bool allBelow(int threshold) const;
-
-  std::vector<engine::Node*> spots;  // not owned
-  int moves = 0;                     // moves that rubbed at least one spot
 };

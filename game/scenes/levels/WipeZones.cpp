@@ -14,6 +14,7 @@ int WipeZones::rub(const engine::Node* tool, int& rubCounter, Music& sound) {
   int rubbed = 0;
   for (const WipeZone& z : zones) {
     if (!overlaps(tool, z.zone)) continue;
+    if (shownWhileRubbing) shownWhileRubbing->setVisible(true);
     rubOne(z, rubCounter, sound);
     ++rubbed;
   }

@@ -34,6 +34,9 @@ class WipeZones {
   // False: a faint spot is left as it is and rubs on it only count, for a level that ends the
   // rub itself once the spot is faint.
   bool wipeFaint = true;
+  // Shown whenever a zone is rubbed, e.g. a spray's mist that shows only over the dirt (not
+  // owned; null: none).
+  engine::Node* shownWhileRubbing = nullptr;
 
  private:
   void rubOne(const WipeZone& z, int& rubCounter, Music& sound) const;
