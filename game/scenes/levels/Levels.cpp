@@ -73,20 +73,6 @@ Steps steps(const GamePlaySceneMeasurment& l) {
   return s;
 }
 
-Steps steps(const GamePlaySceneDressCleaning& l) {
-  Steps s = {{"intro", true},
-             {"make-up button", l.makeupButtonActive},
-             {"make-up", any(l.makeupApplied)},
-             {"soap", l.soapButtonActive || l.soapDragging}};
-  for (int k = 1; k <= l.kTears; ++k)
-    s.push_back({numbered("needle", k), l.needleButtonActive[k] || l.needleDragging[k]});
-  s.push_back({"iron", l.ironButtonActive || l.ironDragging});
-  s.push_back({"spray", l.showerActive});
-  s.push_back({"press", l.ironPressActive});
-  s.push_back({"upper garment", l.upperButtonActive || l.upperApplied});
-  return s;
-}
-
 Steps steps(const GamePlaySceneBoyDressMaking& l) {
   Steps s = {{"intro", true},
              {"cloth", l.clothStepActive || l.clothDragging},
@@ -195,7 +181,6 @@ LevelStep levelStep(const engine::Scene* scene) {
     const engine::Node* layer = child.get();
     if (describe(layer, out) || describe<GamePlaySceneRoomCleaning>(layer, 1, out) ||
         describe<GamePlaySceneMeasurment>(layer, 2, out) ||
-        describe<GamePlaySceneDressCleaning>(layer, 3, out) ||
         describe<GamePlaySceneBoyDressMaking>(layer, 4, out) ||
         describe<GamePlaySceneTruckCleaning>(layer, 5, out) ||
         describe<GamePlaySceneTreatment>(layer, 6, out))

@@ -7,28 +7,30 @@
 
 namespace {
 constexpr int kPuffEvery = 30;
-constexpr int kFaint = 10;  // at or below this the spot is wiped clean in one go
 }  // namespace
 
 int WipeZones::rub(const engine::Node* tool, int& rubCounter, Music& sound) {
   int rubbed = 0;
   for (const WipeZone& z : zones) {
     if (!overlaps(tool, z.zone)) continue;
-    rubOne(z, rubCounter, sound, rubSound);
+    rubOne(z, rubCounter, sound);
     ++rubbed;
   }
   return rubbed;
 }
 
-void WipeZones::rubOne(const WipeZone& z, int& rubCounter, Music& sound, const std::string& file) {
-  if (z.rubbing) z.rubbing->setVisible(true);
+void WipeZones::rubOne(const WipeZone& z, int& rubCounter, Music& sound) const {
+  if (z.rubbing) {
+    z.rubbing->setVisible(true);
+    if (restartEveryRub) z.rubbing->resetSystem();
+  }
   if (++rubCounter % kPuffEvery == 0) {
-    if (z.rubbing) z.rubbing->resetSystem();
-    sound.playEffect(file);
+    if (z.rubbing && !restartEveryRub) z.rubbing->resetSystem();
+    sound.playEffect(rubSound);
   }
   if (!z.spot) return;
   int a = z.spot->opacity();
-  if (a > kFaint) {
+  if (a > faint) {
     z.spot->setOpacity(a - 1);
   } else if (a > 0) {
     if (z.clean) {

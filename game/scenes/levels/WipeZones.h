@@ -30,7 +30,12 @@ class WipeZones {
 
   std::vector<WipeZone> zones;
   std::string rubSound = "sounds/spa/rubbing_soap.mp3";
+  // At or below this opacity a spot is wiped clean in one go.
+  int faint = 10;
+  // The rubbing effect restarts on every rub rather than with the sound on every 30th (a foam
+  // that keeps coming while the tool moves).
+  bool restartEveryRub = false;
 
  private:
-  static void rubOne(const WipeZone& z, int& rubCounter, Music& sound, const std::string& file);
+  void rubOne(const WipeZone& z, int& rubCounter, Music& sound) const;
 };
