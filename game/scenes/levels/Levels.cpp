@@ -73,18 +73,6 @@ Steps steps(const GamePlaySceneMeasurment& l) {
   return s;
 }
 
-Steps steps(const GamePlaySceneBoyDressMaking& l) {
-  Steps s = {{"intro", true},
-             {"cloth", l.clothStepActive || l.clothDragging},
-             {"machine", l.machineStepActive || l.machineHoldCount > 0}};
-  for (size_t i = 0; i < l.cutterStepActive.size(); ++i)
-    s.push_back({numbered("thread", int(i) + 1), l.cutterStepActive[i] || l.cutterDragging[i]});
-  s.push_back({"tie", l.tieButtonActive || any(l.tieGrid.applied)});
-  s.push_back({"coat", l.coatButtonActive || l.coatTickActive});
-  s.push_back({"shoes", l.shoesButtonActive || l.shoesTickActive});
-  return s;
-}
-
 Steps steps(const GamePlaySceneTruckCleaning& l) {
   return {{"intro", true},
           {"dressing the truck", any(l.grid.applied)},
@@ -181,7 +169,6 @@ LevelStep levelStep(const engine::Scene* scene) {
     const engine::Node* layer = child.get();
     if (describe(layer, out) || describe<GamePlaySceneRoomCleaning>(layer, 1, out) ||
         describe<GamePlaySceneMeasurment>(layer, 2, out) ||
-        describe<GamePlaySceneBoyDressMaking>(layer, 4, out) ||
         describe<GamePlaySceneTruckCleaning>(layer, 5, out) ||
         describe<GamePlaySceneTreatment>(layer, 6, out))
       break;
