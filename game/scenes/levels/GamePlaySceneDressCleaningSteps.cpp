@@ -29,7 +29,7 @@ struct GamePlaySceneDressCleaning::ToolRow {
   const char* hint;
   engine::Vec2 home;
   const char* blink;
-  bool restHintFirst;  // the soap is the first tool: no hint of an earlier step to put away
+  bool restHintFirst;  // not for the soap: the hint was put at rest as the make-up ended
 };
 
 namespace {
