@@ -211,7 +211,10 @@ TEST_F(DressCleaningTest, AboutTwoHundredFortyRubsFinishTheSoapAndALetGoKeepsThe
   EXPECT_TRUE(level->soap->isVisible());
   move({560, 700});  // away from the skirt: no rubbing
   EXPECT_EQ(level->dust->opacity(), 255);
-  rub(120);
+  EXPECT_FALSE(level->soapParticle->isActive());
+  rub(1);
+  EXPECT_TRUE(level->soapParticle->isActive());  // the foam comes with the first rub
+  rub(119);
   EXPECT_EQ(level->dust->opacity(), 135);
   EXPECT_EQ(level->rubCounter, 120);
   EXPECT_EQ(count("effect", "sounds/drop1.mp3"), 4u);  // every 30th move
