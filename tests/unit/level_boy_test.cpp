@@ -12,6 +12,7 @@ using namespace engine;
 namespace {
 
 const Vec2 kCutterHome{69.23f, 637.94f};
+using Step = GamePlaySceneBoyDressMaking::Step;
 
 class BoyTest : public LevelTest {
  protected:
@@ -147,13 +148,13 @@ TEST_F(BoyTest, BuildsItsContentPickersAndSettings) {
 
 TEST_F(BoyTest, AFailedClothDragReturnsItAndTheNextDropCancelsTheReblink) {
   afterIntro();
-  ASSERT_TRUE(boy->clothStepActive);
+  ASSERT_EQ(boy->step(), Step::Cloth);
   Node* cloth = find({"btn0cloth"});
   drag(at({"btn0"}), {300, 700});
-  EXPECT_FALSE(boy->clothDragging);
+  EXPECT_EQ(count("effect", "sounds/item-dragged.mp3"), 1u);
   EXPECT_FALSE(cloth->isVisible());
   EXPECT_TRUE(find({"btn0"})->isVisible());
-  EXPECT_TRUE(boy->clothStepActive);
+  EXPECT_EQ(boy->step(), Step::Cloth);
   size_t blinks = count("played", "btn0Blink");
 
   // Picked up again while it still slides home: it stays under the finger.
@@ -163,12 +164,13 @@ TEST_F(BoyTest, AFailedClothDragReturnsItAndTheNextDropCancelsTheReblink) {
   seconds(0.1f);
   EXPECT_EQ(cloth->position(), (Vec2{320, 650}));
   move(at({"rect"}));
-  EXPECT_FALSE(boy->clothStepActive);
   up(at({"rect"}));
+  EXPECT_EQ(count("effect", "sounds/item-dragged.mp3"), 1u);  // dropped: no return
+  EXPECT_EQ(boy->step(), Step::Cloth);                        // until the machine has come in
   seconds(0.6f);  // past the failed drag's pending re-blink
   EXPECT_EQ(count("played", "btn0Blink"), blinks);
   seconds(1.5f);
-  EXPECT_TRUE(boy->machineStepActive);
+  EXPECT_EQ(boy->step(), Step::Machine);
   EXPECT_EQ(count("played", "stichmachineCome"), 1u);
   EXPECT_FALSE(cloth->isVisible());
 }
@@ -185,7 +187,7 @@ TEST_P(BoyMachineTest, HoldingTheMachinesClothForItsTimeSewsElseItResets) {
   const Hold h = GetParam();
   afterIntro();
   clothIntoMachine();
-  ASSERT_TRUE(boy->machineStepActive);
+  ASSERT_EQ(boy->step(), Step::Machine);
   down(machineCloth());
   EXPECT_EQ(boy->machineHoldCount, 1);
   EXPECT_EQ(count("played", "machineAni"), 1u);
@@ -193,15 +195,14 @@ TEST_P(BoyMachineTest, HoldingTheMachinesClothForItsTimeSewsElseItResets) {
   h.cancel ? cancel(machineCloth()) : up(machineCloth());
   seconds(3);
   if (h.finishes) {
-    EXPECT_FALSE(boy->machineStepActive);
+    EXPECT_EQ(boy->step(), Step::Thread1);
     EXPECT_EQ(count("played", "stichmachineOut"), 1u);
     EXPECT_FALSE(onBoy({"LeftLegJointBone", "LeftLegBone", "Sprite_12"})->isVisible());
     EXPECT_FALSE(find({"pent"})->isVisible());
     EXPECT_TRUE(find({"part1"})->isVisible());
-    EXPECT_TRUE(boy->cutterStepActive[0]);
     return;
   }
-  EXPECT_TRUE(boy->machineStepActive);
+  EXPECT_EQ(boy->step(), Step::Machine);
   EXPECT_EQ(boy->machineHoldCount, 0);
   EXPECT_FALSE(boy->machineTimeline->isPlaying());
   EXPECT_EQ(boy->machineTimeline->currentFrame(), 0);
@@ -229,13 +230,12 @@ TEST_F(BoyTest, ASecondFingerOnTheClothFinishesTheSewingOnTheNextRelease) {
   EXPECT_EQ(count("effect", "sounds/sewing.mp3"), 1u);  // no second sewing run
   size_t released = seen.size();
   up(machineCloth(), 1);
-  EXPECT_FALSE(boy->machineStepActive);
   // The first run's end would fall 2 s later, between the completion sound and the next blink:
   // it must not cut that sound.
   seconds(3);
   EXPECT_EQ(since(released, "effects-stop"), 2u);  // the release and the machine going out
   EXPECT_EQ(since(released, "effect", "sounds/completion.mp3"), 1u);
-  EXPECT_TRUE(boy->cutterStepActive[0]);
+  EXPECT_EQ(boy->step(), Step::Thread1);
   up(machineCloth(), 0);  // the first finger lets go: nothing more happens
   seconds(1);
   EXPECT_EQ(count("played", "stichmachineOut"), 1u);
@@ -246,7 +246,7 @@ TEST_F(BoyTest, ACutterOnlyReactsToItsOwnArea) {
   sewn();
   Node* cutter = find({"threadcutter1btn1"});
   Node* thread = onBoy({"threadsbone", "thread1"});
-  ASSERT_TRUE(boy->cutterStepActive[0]);
+  ASSERT_EQ(boy->step(), Step::Thread1);
   for (const char* other : {"rect3", "rect4", "rect5"}) {
     SCOPED_TRACE(other);
     size_t returned = count("effect", "sounds/item-dragged.mp3");
@@ -257,16 +257,17 @@ TEST_F(BoyTest, ACutterOnlyReactsToItsOwnArea) {
     seconds(0.6f);
     EXPECT_NEAR(cutter->position().x, kCutterHome.x, 0.01f);
     EXPECT_NEAR(cutter->position().y, kCutterHome.y, 0.01f);
-    EXPECT_TRUE(boy->cutterStepActive[0]);
+    EXPECT_EQ(boy->step(), Step::Thread1);
+    EXPECT_EQ(count("played", "thread1Working"), 0u);
     EXPECT_TRUE(thread->isVisible());
   }
   drag(at({"btn1"}), at({"rect2"}));
-  EXPECT_FALSE(boy->cutterStepActive[0]);
+  EXPECT_EQ(count("played", "thread1Working"), 1u);
   seconds(0.7f);
   EXPECT_FALSE(thread->isVisible());
   EXPECT_TRUE(onBoy({"threadsbone", "thread2"})->isVisible());
   seconds(2.1f);
-  EXPECT_TRUE(boy->cutterStepActive[1]);
+  EXPECT_EQ(boy->step(), Step::Thread2);
   EXPECT_TRUE(find({"part2"})->isVisible());
 }
 
@@ -275,10 +276,10 @@ TEST_F(BoyTest, Tick1ClosesTheTieStepWithNothingChosen) {
   tieGridOpen();
   EXPECT_EQ(find({"tick1"})->position(), (Vec2{570, 60}));  // nudged once the grid is in
   tap(at({"tick1"}));
-  EXPECT_FALSE(boy->tieTickActive);
+  tap(at({"tick1"}));  // taken once only
   EXPECT_EQ(count("played", "btn2GridOut"), 1u);
   seconds(2);
-  EXPECT_TRUE(boy->coatButtonActive);
+  EXPECT_EQ(boy->step(), Step::Coat);
   EXPECT_EQ(count("played", "GridfirstCome"), 1u);
   for (Sprite* part : boy->tieGrid.setup.targets)
     EXPECT_FALSE(part->isVisible());
@@ -315,7 +316,6 @@ TEST_F(BoyTest, ASecondCoatRerunsTheArrivalAndTheCoatTabStopsReacting) {
   EXPECT_FALSE(boy->skeleton.particles.touch->isActive());
   tap(at({"GridCoat", "1"}));
   seconds(0.8f);
-  EXPECT_TRUE(boy->coatTickActive);
   EXPECT_FALSE(boy->coatGrid.gridTabsEnabled);
   boy->coatTickActive = false;  // so that the second arrival is seen setting it
 
@@ -335,7 +335,8 @@ TEST_F(BoyTest, ASecondCoatRerunsTheArrivalAndTheCoatTabStopsReacting) {
                           "boyDressUp/item0/rightShoulder/2.png", "boyDressUp/item0/leftArm/2.png",
                           "boyDressUp/item0/rightArm/2.png"}));
   EXPECT_TRUE(boy->skeleton.particles.get("particles/dressExplosion3.plist")->isActive());
-  EXPECT_TRUE(boy->coatTickActive);
+  tap(at({"GridCoat", "tick"}));  // the second arrival brought the tick back
+  EXPECT_EQ(count("played", "gridCoatOut"), 1u);
 
   // The coat tab no longer reacts; a tie tab still does.
   before = seen.size();
@@ -358,7 +359,7 @@ TEST_F(BoyTest, ShoesDressBothFeetAndTheirTickEndsTheLevel) {
   seconds(0.8f);
   tap(at({"GridCoat", "tick"}));
   seconds(2);
-  ASSERT_TRUE(boy->shoesButtonActive);
+  ASSERT_EQ(boy->step(), Step::Shoes);
   tap(at({"btn4"}));
   seconds(2);
   tap(at({"GridShoes", "3"}));
@@ -381,7 +382,8 @@ TEST_F(BoyTest, ACaptureTapOnAnActiveStepButtonAlsoCarriesOutTheStep) {
   Node* clothButton = find({"btn0"});
   clothButton->setPosition(boy->skeleton.capture->position());
   down(centre(boy->skeleton.capture));
-  EXPECT_TRUE(boy->clothDragging);
+  EXPECT_TRUE(find({"btn0cloth"})->isVisible());  // the cloth is in hand
+  EXPECT_FALSE(clothButton->isVisible());
   EXPECT_EQ(count("effect", "sounds/Camera.mp3"), 1u);
   up(centre(boy->skeleton.capture));
   seconds(0.2f);

@@ -130,8 +130,7 @@ TEST_F(DressCleaningTest, BuildsEveryNodeGridAndTimelineItsStepsUse) {
     EXPECT_GT(g->down->runningActionCount(), 0u);
   }
   EXPECT_EQ(level->dust->opacity(), 255);
-  EXPECT_TRUE(level->makeupTickActive);
-  EXPECT_FALSE(level->makeupButtonActive || level->soapButtonActive || level->upperTickActive);
+  EXPECT_EQ(level->step(), Level::Step::Intro);
 
   seconds(2);  // the bursts stay quiet until their step
   for (int i = 1; i <= 5; ++i)
@@ -142,11 +141,11 @@ TEST_F(DressCleaningTest, BuildsEveryNodeGridAndTimelineItsStepsUse) {
 
 TEST_F(DressCleaningTest, TheIntroOpensTheMakeupButtonAfterFifteenSeconds) {
   seconds(15.2f);
-  EXPECT_FALSE(level->makeupButtonActive);
+  EXPECT_EQ(level->step(), Level::Step::Intro);
   tap(centre(level->makeupButton));  // still on its way in: nothing happens
   EXPECT_EQ(count("played", "GridBtnOut"), 0u);
   seconds(0.4f);
-  EXPECT_TRUE(level->makeupButtonActive);
+  EXPECT_EQ(level->step(), Level::Step::MakeupButton);
   EXPECT_EQ(level->stepTimeline->currentAnimation(), "btn0Blink");
   EXPECT_EQ(observed("effect"),
             (std::vector<std::string>{"sounds/pop_up_open.mp3", "sounds/popup/4.mp3",
@@ -159,13 +158,14 @@ TEST_F(DressCleaningTest, TheMakeupTickEndsTheMakeupWithNothingChosen) {
   toMakeup();
   seen.clear();
   tap(centre(level->makeupTick));
-  EXPECT_FALSE(level->makeupTickActive);
   EXPECT_EQ(observed("played"), (std::vector<std::string>{"GridBtn0ItemsOut"}));
+  tap(centre(level->makeupTick));  // taken once only
+  EXPECT_EQ(count("played", "GridBtn0ItemsOut"), 1u);
   seconds(1.7f);
   EXPECT_EQ(count("played", "GridBtnAgainCome"), 1u);
-  EXPECT_FALSE(level->soapButtonActive);
+  EXPECT_EQ(level->step(), Level::Step::Makeup);
   seconds(0.9f);
-  EXPECT_TRUE(level->soapButtonActive);
+  EXPECT_EQ(level->step(), Level::Step::Soap);
   EXPECT_EQ(level->stepTimeline->currentAnimation(), "btn1Blink");
   EXPECT_EQ(count("setting", "GirlDressUp1"), 0u);  // nothing was chosen
 }
@@ -184,11 +184,11 @@ TEST_F(DressCleaningTest, TheTickComesBackOnlyOnceEveryCategoryHasArrived) {
   choose(0, 2);  // a second choice in the same category counts once
   for (int c = 1; c < Level::kMakeupCategories - 1; ++c)
     choose(c, c);
-  EXPECT_FALSE(level->makeupTickActive);
+  tap(centre(level->makeupTick));  // not back yet: the make-up goes on
+  EXPECT_EQ(count("played", "GridBtn0ItemsOut"), 0u);
   auto* sparkle = level->skeleton.particles.get("particles/successSparkle_fullScreen.plist");
   EXPECT_FALSE(sparkle->isActive());
   choose(4, 3);
-  EXPECT_TRUE(level->makeupTickActive);
   EXPECT_TRUE(sparkle->isActive());  // the last category brings the full-screen sparkle
   std::vector<std::string> writes;
   for (const std::string& w : observed("setting", true))
@@ -200,21 +200,27 @@ TEST_F(DressCleaningTest, TheTickComesBackOnlyOnceEveryCategoryHasArrived) {
   EXPECT_TRUE(lips->isVisible());
   EXPECT_EQ(lips->texturePath(), "dressMakeUp/item1/1.png");
   EXPECT_EQ(level->childByName("flying"), nullptr);
+  tap(centre(level->makeupTick));  // back now: it ends the make-up
+  EXPECT_EQ(count("played", "GridBtn0ItemsOut"), 1u);
 }
 
 TEST_F(DressCleaningTest, AboutTwoHundredFortyRubsFinishTheSoapAndALetGoKeepsTheProgress) {
   toSoap();
   down(centre(level->soapButton));
-  EXPECT_TRUE(level->soapDragging);
+  EXPECT_FALSE(level->soapButton->isVisible());
   EXPECT_TRUE(level->soap->isVisible());
   move({560, 700});  // away from the skirt: no rubbing
   EXPECT_EQ(level->dust->opacity(), 255);
-  rub(120);
+  EXPECT_FALSE(level->soapParticle->isActive());
+  rub(1);
+  EXPECT_TRUE(level->soapParticle->isActive());  // the foam comes with the first rub
+  rub(119);
   EXPECT_EQ(level->dust->opacity(), 135);
   EXPECT_EQ(level->rubCounter, 120);
   EXPECT_EQ(count("effect", "sounds/drop1.mp3"), 4u);  // every 30th move
   up(centre(level->soapArea));
-  EXPECT_FALSE(level->soapDragging);
+  rub(1);  // let go: a move rubs nothing
+  EXPECT_EQ(level->dust->opacity(), 135);
   seconds(0.6f);
   EXPECT_EQ(level->dust->opacity(), 135);
   EXPECT_EQ(level->rubCounter, 120);
@@ -224,19 +230,19 @@ TEST_F(DressCleaningTest, AboutTwoHundredFortyRubsFinishTheSoapAndALetGoKeepsThe
   down(centre(level->soapButton));
   rub(120);  // 240 steps in all: the dust is faint but not gone
   EXPECT_EQ(level->dust->opacity(), 15);
-  EXPECT_TRUE(level->soapDragging);
+  EXPECT_EQ(level->step(), Level::Step::Soap);
   EXPECT_EQ(count("effect", "sounds/drop1.mp3"), 8u);
   rub(1);
   EXPECT_EQ(level->dust->opacity(), 0);
   EXPECT_EQ(level->rubCounter, 0);
-  EXPECT_FALSE(level->soapDragging || level->soapButtonActive);
-  rub(30);  // the soap is done: further moves rub nothing
+  EXPECT_EQ(level->step(), Level::Step::Soap);  // until the needle's button opens
+  rub(30);                                      // the soap is done: further moves rub nothing
   EXPECT_EQ(count("effect", "sounds/drop1.mp3"), 8u);
   up(centre(level->soapArea));
   seconds(0.9f);  // 1.93 s after the last rub
-  EXPECT_FALSE(level->needleButtonActive[1]);
+  EXPECT_EQ(level->step(), Level::Step::Soap);
   seconds(0.1f);
-  EXPECT_TRUE(level->needleButtonActive[1]);
+  EXPECT_EQ(level->step(), Level::Step::Needle1);
   EXPECT_EQ(level->stepTimeline->currentAnimation(), "btn2Blink");
   EXPECT_EQ(count("effect", "sounds/expression/amazing.mp3"), 1u);
 }
@@ -249,7 +255,7 @@ TEST_F(DressCleaningTest, ASoapPickedUpAgainOnItsWayHomeStaysInTheHand) {
   seconds(0.2f);
   down(centre(level->soapButton));  // the button is still where the soap went out from
   seconds(0.5f);                    // past the let-go's own return
-  EXPECT_TRUE(level->soapDragging);
+  EXPECT_EQ(level->step(), Level::Step::Soap);
   EXPECT_TRUE(level->soap->isVisible());
   EXPECT_FALSE(level->soapButton->isVisible());
   rub(5);
@@ -268,7 +274,7 @@ TEST_F(DressCleaningTest, ANeedleLetGoShortVanishesAndItsButtonIsBackAtOnce) {
   up({200, 600});
   EXPECT_FALSE(needle->isVisible());
   EXPECT_TRUE(level->needleButton->isVisible());
-  EXPECT_TRUE(level->needleButtonActive[1]);
+  EXPECT_EQ(level->step(), Level::Step::Needle1);
   EXPECT_EQ(count("effect", "sounds/item-dragged.mp3"), 2u);  // the soap's end, this let-go
   EXPECT_EQ(count("played", "btn2Blink"), blinks);
   seconds(0.5f);
@@ -285,7 +291,7 @@ TEST_F(DressCleaningTest, DroppingANeedleCancelsEveryPendingCallbackOfTheLayer) 
   size_t blinks = count("played", "btn2Blink");
   down(centre(level->needleButton));
   move(centre(level->tearAreas[1]));
-  EXPECT_FALSE(level->needleDragging[1]);
+  EXPECT_FALSE(level->needles[1]->isVisible());
   EXPECT_EQ(level->runningActionCount(), 1u);  // only the sewing's own callbacks
   EXPECT_EQ(count("played", "thread1Ani"), 1u);
   seconds(1.0f);
@@ -295,14 +301,13 @@ TEST_F(DressCleaningTest, DroppingANeedleCancelsEveryPendingCallbackOfTheLayer) 
   EXPECT_FALSE(level->threads[1]->isVisible());
   EXPECT_TRUE(level->needleButton->isVisible());
   seconds(1.4f);
-  EXPECT_TRUE(level->needleButtonActive[2]);
-  EXPECT_FALSE(level->needleButtonActive[1]);
+  EXPECT_EQ(level->step(), Level::Step::Needle2);
   EXPECT_EQ(level->stepTimeline->currentAnimation(), "btn2AgainBlink");
 }
 
 TEST_F(DressCleaningTest, TheUpperTickWaitsForAGarmentAndThenEndsTheLevel) {
   toUpper();
-  EXPECT_TRUE(level->upperButtonActive);
+  EXPECT_EQ(level->step(), Level::Step::Upper);
   EXPECT_FALSE(level->headcap->isVisible());
   EXPECT_TRUE(level->headcap1->isVisible());
   tap(centre(level->upperButton));
@@ -320,7 +325,6 @@ TEST_F(DressCleaningTest, TheUpperTickWaitsForAGarmentAndThenEndsTheLevel) {
   Sprite* upper = level->grid2.setup.targets[0];
   EXPECT_TRUE(upper->isVisible());
   EXPECT_EQ(upper->texturePath(), "upper/item0/2.png");
-  EXPECT_TRUE(level->upperTickActive);
   // Silent but for the completion: the pick's voice, no arrival voice, nothing stored.
   std::vector<std::string> effects = observed("effect");
   ASSERT_EQ(effects.size(), 2u);
@@ -333,7 +337,8 @@ TEST_F(DressCleaningTest, TheUpperTickWaitsForAGarmentAndThenEndsTheLevel) {
   EXPECT_EQ(level->grid2.currentCategory, 0);
   seconds(0.5f);
   tap(centre(level->upperTick));
-  EXPECT_FALSE(level->upperTickActive);
+  EXPECT_EQ(count("played", "btn4itemsOut"), 1u);
+  tap(centre(level->upperTick));  // taken once only
   EXPECT_EQ(count("played", "btn4itemsOut"), 1u);
   seconds(0.7f);
   EXPECT_EQ(popup(), nullptr);

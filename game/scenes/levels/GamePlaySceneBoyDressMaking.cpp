@@ -1,8 +1,5 @@
 #include "game/scenes/levels/GamePlaySceneBoyDressMaking.h"
 
-#include "game/scenes/levels/Tools.h"
-
-#include <functional>
 #include <iterator>
 
 #include "engine/actions.h"
@@ -26,11 +23,6 @@ engine::Sprite* spriteUnder(engine::Node* n, std::initializer_list<const char*> 
   return dynamic_cast<engine::Sprite*>(childAt(n, path));
 }
 
-// Hit tests against direct children of the main node, which shares the layer's space.
-bool contains(const engine::Node* node, engine::Vec2 layerPoint) {
-  return node && node->boundingBox().contains(layerPoint);
-}
-
 void show(engine::Node* node, bool shown) {
   if (node) node->setVisible(shown);
 }
@@ -50,14 +42,12 @@ engine::RefPtr<GamePlaySceneBoyDressMaking> GamePlaySceneBoyDressMaking::create(
 }
 
 bool GamePlaySceneBoyDressMaking::init() {
-  if (!loadAd::init()) return false;
   LevelSkeleton::Setup setup;
   setup.nodeFile = kNodeFile;
   setup.sceneTurn = 5;
   setup.resetKeys.assign(std::begin(keys::GroomDressUp), std::end(keys::GroomDressUp));
   setup.captureHidden = {"Indication", "btn3", "btn4", "btn_1", "btn_2", "btn_3", "btn_4"};
-  setup.screenShotDone = [this](bool ok, const std::string& path) { onScreenShot2(ok, path); };
-  if (!skeleton.create(setup)) return false;
+  if (!initLevel(setup)) return false;
   findContent();
   buildGrids();
   setSceneScale(this);
@@ -151,54 +141,61 @@ void GamePlaySceneBoyDressMaking::buildGrids() {
     skeleton.attach(*g);
 }
 
-void GamePlaySceneBoyDressMaking::onEnter() {
-  skeleton.enter();
+void GamePlaySceneBoyDressMaking::entered() {
   stepTimeline = skeleton.attachTimeline(skeleton.main, kNodeFile);
   engine::Node* curtain = skeleton.find({"curtain"});
   curtainTimeline = skeleton.attachTimeline(curtain, "curtianboydressmaking.csb");
   playOn(curtainTimeline, "ani", true);
-  loadAd::onEnter();
 }
 
 // The girl and the boy come in and talk, the boy stays, the tool column comes in and the cloth
 // button starts blinking: 15.4 s in all.
 void GamePlaySceneBoyDressMaking::onEnterTransitionDidFinish() {
   loadAd::onEnterTransitionDidFinish();
-  auto step = [this](const char* effect, const char* animation, std::function<void()> also = {}) {
-    return engine::call([this, effect, animation, also] {
-      sound(effect);
-      playOn(popupTimeline, animation);
-      if (also) also();
-    });
+  auto popup = [this](const char* effect, const char* animation) {
+    skeleton.stopEffectsAndPlay(effect);
+    playOn(popupTimeline, animation);
   };
-  runSteps({engine::delay(0.5f), step("sounds/pop_up_open.mp3", "GirlBoyCome"), engine::delay(1),
-            step("sounds/popup/7.mp3", "popupBoyCome"), engine::delay(5),
-            step("sounds/pop_up_close.mp3", "popupBoyBack"), engine::delay(1),
-            step("sounds/popup/8.mp3", "popupGirlCome",
-                 [this] { playOn(girlTimeline, "speaking", true); }),
-            engine::delay(4),
-            step("sounds/pop_up_close.mp3", "popupGirlBack",
-                 [this] {
-                   if (girlTimeline) girlTimeline->pause();
-                 }),
-            engine::delay(1), step("sounds/pop_up_close.mp3", "GirlBoyBack"), engine::delay(1),
-            step("sounds/pop_up_open.mp3", "BoyCome"), engine::delay(kStep), engine::call([this] {
-              sound("sounds/pop_up_open.mp3");
-              playOn(skeleton.mainTimeline, "GridComees");
-            }),
-            engine::delay(1), engine::call([this] {
-              playStep("btn0Blink", true);
-              clothStepActive = true;
-            })});
+  skeleton.cues({{0.5f, [popup] { popup("sounds/pop_up_open.mp3", "GirlBoyCome"); }},
+                 {1, [popup] { popup("sounds/popup/7.mp3", "popupBoyCome"); }},
+                 {5, [popup] { popup("sounds/pop_up_close.mp3", "popupBoyBack"); }},
+                 {1,
+                  [this, popup] {
+                    popup("sounds/popup/8.mp3", "popupGirlCome");
+                    playOn(girlTimeline, "speaking", true);
+                  }},
+                 {4,
+                  [this, popup] {
+                    popup("sounds/pop_up_close.mp3", "popupGirlBack");
+                    if (girlTimeline) girlTimeline->pause();
+                  }},
+                 {1, [popup] { popup("sounds/pop_up_close.mp3", "GirlBoyBack"); }},
+                 {1, [popup] { popup("sounds/pop_up_open.mp3", "BoyCome"); }},
+                 {kStep,
+                  [this] {
+                    skeleton.stopEffectsAndPlay("sounds/pop_up_open.mp3");
+                    playOn(skeleton.mainTimeline, "GridComees");
+                  }},
+                 {1, [this] {
+                    playStep("btn0Blink", true);
+                    clothStepActive = true;
+                    openStep(Step::Cloth);
+                  }}});
 }
 
-void GamePlaySceneBoyDressMaking::runSteps(std::vector<engine::FinitePtr> steps) {
-  runAction(engine::sequence(std::move(steps)).get());
+std::vector<std::string> GamePlaySceneBoyDressMaking::stepNames() const {
+  return {"intro",    "cloth",    "machine", "thread 1", "thread 2",
+          "thread 3", "thread 4", "tie",     "coat",     "shoes"};
 }
 
-void GamePlaySceneBoyDressMaking::sound(const std::string& file, bool loop) {
-  stopAllEffect();
-  playEffect(file, loop);
+// Steps only open forward.
+void GamePlaySceneBoyDressMaking::openStep(Step next) {
+  if (next > step_) step_ = next;
+}
+
+int GamePlaySceneBoyDressMaking::cutter() const {
+  int n = static_cast<int>(step_) - static_cast<int>(Step::Thread1) + 1;
+  return n >= 1 && n <= 4 ? n : 0;
 }
 
 void GamePlaySceneBoyDressMaking::playStep(const std::string& animation, bool loop) {
@@ -207,32 +204,86 @@ void GamePlaySceneBoyDressMaking::playStep(const std::string& animation, bool lo
 
 // ---------------------------------------------------------------- touch down
 
+// Per picker: the step it belongs to, its button and the animations that bring it in (then the
+// hint, or for the tie its tick moved into reach), its tick and the animations that take it out
+// and bring the next step's button in.
+struct GamePlaySceneBoyDressMaking::PickerStep {
+  Picker picker;
+  Step step;
+  engine::Node* GamePlaySceneBoyDressMaking::*button;
+  bool GamePlaySceneBoyDressMaking::*buttonActive;
+  const char* out;
+  float comeAfter;
+  const char* come;
+  const char* hint;
+  engine::Node* GamePlaySceneBoyDressMaking::*tick;
+  bool GamePlaySceneBoyDressMaking::*tickActive;
+  const char* tickOut;
+  const char* nextCome;  // null for the last picker: the level ends
+  const char* nextBlink;
+  bool GamePlaySceneBoyDressMaking::*nextButtonActive;
+};
+
+const std::array<GamePlaySceneBoyDressMaking::PickerStep, 3>&
+GamePlaySceneBoyDressMaking::pickerSteps() {
+  using B = GamePlaySceneBoyDressMaking;
+  static const std::array<PickerStep, 3> rows = {{
+      {Picker::Tie, Step::Tie, &B::btn2, &B::tieButtonActive, "gridout", kStep, "btn2GridCome",
+       nullptr, &B::tick1, &B::tieTickActive, "btn2GridOut", "GridfirstCome", "btn3Blink",
+       &B::coatButtonActive},
+      {Picker::Coat, Step::Coat, &B::btn3, &B::coatButtonActive, "GridOut", 1, "gridCoatCome",
+       "indi8", &B::coatTick, &B::coatTickActive, "gridCoatOut", "gridComeees", "btn4Blink",
+       &B::shoesButtonActive},
+      {Picker::Shoes, Step::Shoes, &B::btn4, &B::shoesButtonActive, "GridOtts", 1, "gridShoesCome",
+       "indi9", &B::shoesTick, &B::shoesTickActive, "gridshoesOut", nullptr, nullptr, nullptr},
+  }};
+  return rows;
+}
+
 bool GamePlaySceneBoyDressMaking::onTouchBegan(const engine::Touch& touch) {
   if (!skeleton.gateOpen()) return false;
-  engine::Vec2 local = toNodeSpace(touch.location);
-  engine::Vec2 world = touch.location;
-  bool onHome = contains(skeleton.home, local);
+  bool onHome = hitsNode(skeleton.home, touch.location);
   // Home leaves for the hub; a capture tap goes on with the steps below.
   if (skeleton.chromeTouch(touch) && onHome) return false;
-  if (clothStepActive && contains(btn0, local)) pickUpCloth();
-  if (machineStepActive && hitsNode(machineCloth, world)) pressMachine();
-  for (int n = 1; n <= 4; ++n) {
-    if (cutterStepActive[n - 1] && contains(btn1, local)) pickUpCutter(n);
+  return touchBegan(touch);
+}
+
+// The step's own button or tool first; then each picker in turn, whose grid and tick answer in
+// every step (the tie's tick from the start: it is out of reach until its picker brings it in).
+bool GamePlaySceneBoyDressMaking::touchBegan(const engine::Touch& touch) {
+  engine::Vec2 world = touch.location;
+  stepTouch(world);
+  for (const PickerStep& row : pickerSteps()) {
+    if (step_ == row.step && this->*row.buttonActive && hitsNode(this->*row.button, world))
+      openPicker(row);
+    if (pickerTouch(row.picker, world)) return false;
+    if (this->*row.tickActive && hitsNode(this->*row.tick, world)) closePicker(row);
   }
-  if (tieButtonActive && contains(btn2, local)) openTieGrid();
-  if (pickerTouch(Picker::Tie, world)) return false;
-  if (tieTickActive && contains(tick1, local)) closeTieGrid();
-  if (coatButtonActive && contains(btn3, local)) openCoatGrid();
-  if (pickerTouch(Picker::Coat, world)) return false;
-  if (coatTickActive && hitsNode(coatTick, world)) closeCoatGrid();
-  if (shoesButtonActive && contains(btn4, local)) openShoesGrid();
-  if (pickerTouch(Picker::Shoes, world)) return false;
-  if (shoesTickActive && hitsNode(shoesTick, world)) closeShoesGrid();
   return true;
 }
 
+// Between two steps (the step's flag cleared, the next not yet open) nothing here answers.
+void GamePlaySceneBoyDressMaking::stepTouch(engine::Vec2 world) {
+  switch (step_) {
+    case Step::Cloth:
+      if (clothStepActive && hitsNode(btn0, world)) pickUpCloth();
+      return;
+    case Step::Machine:
+      if (machineStepActive && hitsNode(machineCloth, world)) pressMachine();
+      return;
+    case Step::Thread1:
+    case Step::Thread2:
+    case Step::Thread3:
+    case Step::Thread4:
+      if (cutterStepActive[cutter() - 1] && hitsNode(btn1, world)) pickUpCutter(cutter());
+      return;
+    default:
+      return;
+  }
+}
+
 void GamePlaySceneBoyDressMaking::pickUpCloth() {
-  sound("sounds/item-Pick.mp3");
+  skeleton.stopEffectsAndPlay("sounds/item-Pick.mp3");
   clothDragging = true;
   skeleton.pauseHint();
   skeleton.pointAt("indi1");
@@ -248,20 +299,20 @@ void GamePlaySceneBoyDressMaking::pressMachine() {
   ++machineHoldCount;
   stopAllEffect();
   if (machineHoldCount != 1 || !pin) return;
-  pin->runAction(engine::sequence({engine::call([this] {
-                                     sound("sounds/sewing.mp3", true);
-                                     playOn(machineTimeline, "machineAni");
-                                   }),
-                                   engine::delay(kSewSeconds), engine::call([this] {
-                                     stopAllEffect();
-                                     machineHoldCount = 2;
-                                   })})
-                     .get());
+  skeleton.cuesOn(pin, {{0,
+                         [this] {
+                           skeleton.stopEffectsAndPlay("sounds/sewing.mp3", true);
+                           playOn(machineTimeline, "machineAni");
+                         }},
+                        {kSewSeconds, [this] {
+                           stopAllEffect();
+                           machineHoldCount = 2;
+                         }}});
 }
 
 void GamePlaySceneBoyDressMaking::pickUpCutter(int n) {
   engine::Node* cutter = cutters[n - 1];
-  sound("sounds/item-Pick.mp3");
+  skeleton.stopEffectsAndPlay("sounds/item-Pick.mp3");
   skeleton.pauseHint();
   skeleton.pointAt(numbered("indi", n + 2));
   show(btn1, false);
@@ -269,20 +320,6 @@ void GamePlaySceneBoyDressMaking::pickUpCutter(int n) {
   if (cutter) cutter->stopAllActions();  // as for the cloth: no slide home under the finger
   cutterDrag.pickUp(cutter);
   cutterDragging[n - 1] = true;
-}
-
-void GamePlaySceneBoyDressMaking::openTieGrid() {
-  sound("sounds/item-Pick.mp3");
-  tieButtonActive = false;
-  sound("sounds/pop_up_close.mp3");
-  playStep("gridout");
-  runSteps({engine::delay(kStep), engine::call([this] {
-              sound("sounds/pop_up_open.mp3");
-              playStep("btn2GridCome");
-            }),
-            engine::delay(kStep), engine::call([this] {
-              if (tick1) tick1->setPosition(tick1->position() + engine::Vec2{30, 30});
-            })});
 }
 
 ItemGrid& GamePlaySceneBoyDressMaking::grid(Picker picker) {
@@ -303,120 +340,106 @@ bool GamePlaySceneBoyDressMaking::pickerTouch(Picker picker, engine::Vec2 world)
     g.selectTab(tab, false);
     if (picker == Picker::Tie) {
       playStep("btn2GridItemsCome");
-      sound("sounds/pop_up_open.mp3");
+      skeleton.stopEffectsAndPlay("sounds/pop_up_open.mp3");
     }
     show(g.setup.grid, true);
     g.gridFun();
     if (picker != Picker::Coat) return true;  // the coat tab is also its step button
   }
   if (g.pageArrows(world)) return true;
-  engine::Sprite* thumb = g.thumbnailAt(world);
-  if (!thumb) return false;
-  playEffect(ItemGrid::pickVoice(5));
-  int item = thumb->tag();
-  int c = g.currentCategory;
-  std::string path = g.picture(c, item);
-  engine::Sprite* target = g.setup.targets[c];
+  ItemGrid::Pick pick = g.pickAt(world, 5);
+  if (!pick) return false;
   switch (picker) {
     case Picker::Coat:
-      chosenTexturePath = path;
-      updateTexture(c, path, thumb, target, item);
+      chosenTexturePath = pick.picture;
+      updateTexture(pick.category, pick.picture, pick.thumbnail, pick.target, pick.item);
       gridFunOut();
       break;
     case Picker::Shoes:
-      chosenTexturePath1 = path;
-      updateTexture1(c, path, thumb, target, item);
+      chosenTexturePath1 = pick.picture;
+      updateTexture1(pick.category, pick.picture, pick.thumbnail, pick.target, pick.item);
       gridFunOut1();
       break;
     case Picker::Tie:
-      chosenTexturePath2 = path;
-      updateTexture2(c, path, thumb, target, item);
+      chosenTexturePath2 = pick.picture;
+      updateTexture2(pick.category, pick.picture, pick.thumbnail, pick.target, pick.item);
       gridFunOut2();
       break;
   }
   return false;
 }
 
-void GamePlaySceneBoyDressMaking::closeTieGrid() {
-  sound("sounds/item-Pick.mp3");
+void GamePlaySceneBoyDressMaking::openPicker(const PickerStep& row) {
+  skeleton.stopEffectsAndPlay("sounds/item-Pick.mp3");
+  this->*row.buttonActive = false;
+  skeleton.stopEffectsAndPlay("sounds/pop_up_close.mp3");
+  playStep(row.out);
+  const PickerStep* r = &row;
+  skeleton.cues({{row.comeAfter,
+                  [this, r] {
+                    skeleton.stopEffectsAndPlay("sounds/pop_up_open.mp3");
+                    playStep(r->come);
+                  }},
+                 {kStep, [this, r] {
+                    if (r->hint) {
+                      skeleton.pointAt(r->hint);
+                    } else if (tick1) {
+                      tick1->setPosition(tick1->position() + engine::Vec2{30, 30});
+                    }
+                  }}});
+}
+
+void GamePlaySceneBoyDressMaking::closePicker(const PickerStep& row) {
+  skeleton.stopEffectsAndPlay("sounds/item-Pick.mp3");
   skeleton.pauseHint();
-  tieTickActive = false;
-  sound("sounds/pop_up_close.mp3");
-  playStep("btn2GridOut");
-  runSteps({engine::delay(1), engine::call([this] {
-              sound("sounds/pop_up_open.mp3");
-              playStep("GridfirstCome");
-            }),
-            engine::delay(kStep), engine::call([this] {
-              playStep("btn3Blink", true);
-              coatButtonActive = true;
-            })});
-}
-
-void GamePlaySceneBoyDressMaking::openCoatGrid() {
-  sound("sounds/item-Pick.mp3");
-  coatButtonActive = false;
-  sound("sounds/pop_up_close.mp3");
-  playStep("GridOut");
-  runSteps({engine::delay(1), engine::call([this] {
-              sound("sounds/pop_up_open.mp3");
-              playStep("gridCoatCome");
-            }),
-            engine::delay(kStep), engine::call([this] { skeleton.pointAt("indi8"); })});
-}
-
-void GamePlaySceneBoyDressMaking::closeCoatGrid() {
-  sound("sounds/item-Pick.mp3");
-  skeleton.pauseHint();
-  coatTickActive = false;
-  sound("sounds/pop_up_close.mp3");
-  playStep("gridCoatOut");
-  runSteps({engine::delay(1), engine::call([this] {
-              sound("sounds/pop_up_open.mp3");
-              playStep("gridComeees");
-            }),
-            engine::delay(kStep), engine::call([this] {
-              playStep("btn4Blink", true);
-              shoesButtonActive = true;
-            })});
-}
-
-void GamePlaySceneBoyDressMaking::openShoesGrid() {
-  sound("sounds/item-Pick.mp3");
-  shoesButtonActive = false;
-  sound("sounds/pop_up_close.mp3");
-  playStep("GridOtts");
-  runSteps({engine::delay(1), engine::call([this] {
-              sound("sounds/pop_up_open.mp3");
-              playStep("gridShoesCome");
-            }),
-            engine::delay(kStep), engine::call([this] { skeleton.pointAt("indi9"); })});
-}
-
-void GamePlaySceneBoyDressMaking::closeShoesGrid() {
-  sound("sounds/item-Pick.mp3");
-  skeleton.pauseHint();
-  shoesTickActive = false;
-  sound("sounds/pop_up_close.mp3");
-  playStep("gridshoesOut");
-  runSteps({engine::delay(1), engine::call([this] {
-              LevelParticles::burst(skeleton.particles.get("particles/itemExplosion.plist"));
-            }),
-            engine::delay(0.5f), engine::call([this] { skeleton.levelEnd(4); })});
+  this->*row.tickActive = false;
+  skeleton.stopEffectsAndPlay("sounds/pop_up_close.mp3");
+  playStep(row.tickOut);
+  if (!row.nextCome) {
+    skeleton.cues({{1,
+                    [this] {
+                      LevelParticles::burst(
+                          skeleton.particles.get("particles/itemExplosion.plist"));
+                    }},
+                   {0.5f, [this] { skeleton.levelEnd(number()); }}});
+    return;
+  }
+  const PickerStep* r = &row;
+  skeleton.cues({{1,
+                  [this, r] {
+                    skeleton.stopEffectsAndPlay("sounds/pop_up_open.mp3");
+                    playStep(r->nextCome);
+                  }},
+                 {kStep, [this, r] {
+                    playStep(r->nextBlink, true);
+                    this->*r->nextButtonActive = true;
+                    openStep(static_cast<Step>(static_cast<int>(r->step) + 1));
+                  }}});
 }
 
 // ---------------------------------------------------------------- moves and releases
 
-void GamePlaySceneBoyDressMaking::onTouchMoved(const engine::Touch& touch) {
-  skeleton.touchMoved(touch);
-  if (clothDragging) {
-    clothDrag.follow(touch.location);
-    if (overlaps(cloth, clothRect)) clothOnRect();
-  }
-  for (int n = 1; n <= 4; ++n) {
-    if (!cutterDragging[n - 1]) continue;
-    cutterDrag.follow(touch.location);
-    if (overlaps(cutters[n - 1], cutterRects[n - 1])) cutThread(n);
+// Only the tool of the step at hand can be held: each is let go or dropped before the next
+// step opens.
+void GamePlaySceneBoyDressMaking::touchMoved(const engine::Touch& touch) {
+  switch (step_) {
+    case Step::Cloth:
+      if (!clothDragging) return;
+      clothDrag.follow(touch.location);
+      if (overlaps(cloth, clothRect)) clothOnRect();
+      return;
+    case Step::Thread1:
+    case Step::Thread2:
+    case Step::Thread3:
+    case Step::Thread4: {
+      int n = cutter();
+      if (!cutterDragging[n - 1]) return;
+      cutterDrag.follow(touch.location);
+      if (overlaps(cutters[n - 1], cutterRects[n - 1])) cutThread(n);
+      return;
+    }
+    default:
+      return;
   }
 }
 
@@ -427,16 +450,18 @@ void GamePlaySceneBoyDressMaking::clothOnRect() {
   clothStepActive = false;
   clothDragging = false;
   clothDrag.drop();
-  runSteps({engine::delay(1), engine::call([this] {
-              show(cloth, false);
-              show(btn0, true);
-              sound("sounds/pop_up_open.mp3");
-              playStep("stichmachineCome");
-            }),
-            engine::delay(1), engine::call([this] {
-              machineStepActive = true;
-              skeleton.pointAt("indi2");
-            })});
+  skeleton.cues({{1,
+                  [this] {
+                    show(cloth, false);
+                    show(btn0, true);
+                    skeleton.stopEffectsAndPlay("sounds/pop_up_open.mp3");
+                    playStep("stichmachineCome");
+                  }},
+                 {1, [this] {
+                    machineStepActive = true;
+                    openStep(Step::Machine);
+                    skeleton.pointAt("indi2");
+                  }}});
 }
 
 void GamePlaySceneBoyDressMaking::cutThread(int n) {
@@ -449,53 +474,61 @@ void GamePlaySceneBoyDressMaking::cutThread(int n) {
   cutterDrag.drop();
   playEffect("sounds/stapler.mp3", true);
   playStep(numbered("thread", n, "Working"));
-  runSteps({engine::delay(0.667f), engine::call([this, n] {
-              stopAllEffect();
-              show(threads[n - 1], false);
-            }),
-            engine::delay(0.663f), engine::call([this] { show(btn1, true); }), engine::delay(0.5f),
-            engine::call([this, n] {
-              playEffect("sounds/completion.mp3");
-              show(sparkles[n], true);
-              LevelParticles::burst(sparkles[n]);
-            }),
-            engine::delay(kStep), engine::call([this, n] {
-              if (n < 4) {
-                playStep("btn1Blink", true);
-                cutterStepActive[n] = true;
-              } else {
-                playStep("btn2Blink", true);
-                tieButtonActive = true;
-              }
-            })});
+  skeleton.cues({{0.667f,
+                  [this, n] {
+                    stopAllEffect();
+                    show(threads[n - 1], false);
+                  }},
+                 {0.663f, [this] { show(btn1, true); }},
+                 {0.5f,
+                  [this, n] {
+                    playEffect("sounds/completion.mp3");
+                    show(sparkles[n], true);
+                    LevelParticles::burst(sparkles[n]);
+                  }},
+                 {kStep, [this, n] {
+                    if (n < 4) {
+                      playStep("btn1Blink", true);
+                      cutterStepActive[n] = true;
+                    } else {
+                      playStep("btn2Blink", true);
+                      tieButtonActive = true;
+                    }
+                    openStep(static_cast<Step>(static_cast<int>(Step::Thread1) + n));
+                  }}});
 }
 
-void GamePlaySceneBoyDressMaking::onTouchEnded(const engine::Touch&) {
-  skeleton.touchEnded();
-  if (clothDragging) returnCloth();
-  if (machineStepActive) releaseMachine();
-  for (int n = 1; n <= 4; ++n) {
-    if (cutterDragging[n - 1]) returnCutter(n);
+void GamePlaySceneBoyDressMaking::touchEnded() {
+  switch (step_) {
+    case Step::Cloth:
+      if (clothDragging) returnCloth();
+      return;
+    case Step::Machine:
+      if (machineStepActive) releaseMachine();
+      return;
+    case Step::Thread1:
+    case Step::Thread2:
+    case Step::Thread3:
+    case Step::Thread4:
+      if (cutterDragging[cutter() - 1]) returnCutter(cutter());
+      return;
+    default:
+      return;
   }
-}
-
-void GamePlaySceneBoyDressMaking::onTouchCancelled(const engine::Touch& touch) {
-  onTouchEnded(touch);
-  skeleton.touchEnded();
 }
 
 void GamePlaySceneBoyDressMaking::returnCloth() {
   skeleton.pauseHint();
-  sound("sounds/item-dragged.mp3");
+  skeleton.stopEffectsAndPlay("sounds/item-dragged.mp3");
   clothDragging = false;
   clothDrag.home = kClothHome;
   clothDrag.returnHome(0.5f);
   show(cloth, false);
   show(btn0, true);
-  runSteps({engine::delay(0.5f), engine::call([this] {
-              playStep("btn0Blink", true);
-              skeleton.pointAt("indi1");
-            })});
+  skeleton.cues({{0.5f, [this] {
+                    playStep("btn0Blink", true);
+                    skeleton.pointAt("indi1");
+                  }}});
 }
 
 void GamePlaySceneBoyDressMaking::releaseMachine() {
@@ -513,38 +546,42 @@ void GamePlaySceneBoyDressMaking::releaseMachine() {
   machineStepActive = false;
   // Two fingers finish before the sewing time is up: its pending end must not cut later sounds.
   if (pin) pin->stopAllActions();
-  runSteps({engine::delay(0.5f), engine::call([this] {
-              show(machineCloth, false);
-              show(childAt(machine, {"dotedcloth"}), false);
-              show(pent, true);
-            }),
-            engine::delay(0.5f), engine::call([this] {
-              if (pent) pent->runAction(engine::moveTo(1, kTrousersOnBoy).get());
-              show(pent, false);
-              show(legSprite, false);
-              sound("sounds/pop_up_close.mp3");
-              playStep("stichmachineOut");
-            }),
-            engine::delay(kStep), engine::call([this] {
-              playEffect("sounds/completion.mp3");
-              show(sparkles[0], true);
-              LevelParticles::burst(sparkles[0]);
-            }),
-            engine::delay(kStep), engine::call([this] {
-              playStep("btn1Blink", true);
-              cutterStepActive[0] = true;
-            })});
+  skeleton.cues({{0.5f,
+                  [this] {
+                    show(machineCloth, false);
+                    show(childAt(machine, {"dotedcloth"}), false);
+                    show(pent, true);
+                  }},
+                 {0.5f,
+                  [this] {
+                    if (pent) pent->runAction(engine::moveTo(1, kTrousersOnBoy).get());
+                    show(pent, false);
+                    show(legSprite, false);
+                    skeleton.stopEffectsAndPlay("sounds/pop_up_close.mp3");
+                    playStep("stichmachineOut");
+                  }},
+                 {kStep,
+                  [this] {
+                    playEffect("sounds/completion.mp3");
+                    show(sparkles[0], true);
+                    LevelParticles::burst(sparkles[0]);
+                  }},
+                 {kStep, [this] {
+                    playStep("btn1Blink", true);
+                    cutterStepActive[0] = true;
+                    openStep(Step::Thread1);
+                  }}});
 }
 
 void GamePlaySceneBoyDressMaking::returnCutter(int n) {
   skeleton.pauseHint();
-  sound("sounds/item-dragged.mp3");
+  skeleton.stopEffectsAndPlay("sounds/item-dragged.mp3");
   cutterDragging[n - 1] = false;
   cutterDrag.home = kCutterHome;
   cutterDrag.returnHome(0.5f);
   show(cutters[n - 1], false);
   show(btn1, true);
-  runSteps({engine::delay(0.5f), engine::call([this] { playStep("btn1Blink", true); })});
+  skeleton.cues({{0.5f, [this] { playStep("btn1Blink", true); }}});
 }
 
 // ---------------------------------------------------------------- fly-ins and arrivals
@@ -629,8 +666,4 @@ void GamePlaySceneBoyDressMaking::arriveTiePart(int category, const std::string&
   playEffect("sounds/completion.mp3");
   LevelParticles::burst(skeleton.particles.get("particles/dressExplosion4.plist"));
   tieGrid.applied[category] = true;
-}
-
-void GamePlaySceneBoyDressMaking::onScreenShot2(bool succeeded, const std::string& path) {
-  skeleton.onScreenShot2(succeeded, path);
 }

@@ -7,27 +7,22 @@
 #include <string>
 #include <vector>
 
-#include "engine/actions.h"
 #include "engine/particles.h"
 #include "engine/timeline.h"
-#include "game/framework/loadAd.h"
 #include "game/scenes/levels/ItemGrid.h"
-#include "game/scenes/levels/LevelSkeleton.h"
+#include "game/scenes/levels/LevelScene.h"
 #include "game/scenes/levels/Tools.h"
 
-class GamePlaySceneBoyDressMaking : public loadAd {
+class GamePlaySceneBoyDressMaking : public LevelScene {
  public:
   static engine::RefPtr<engine::Scene> createScene();
   static engine::RefPtr<GamePlaySceneBoyDressMaking> create();
+  GamePlaySceneBoyDressMaking() : LevelScene(4) {}
 
   bool init() override;
-  void onEnter() override;
   void onEnterTransitionDidFinish() override;
+  // Home is tested by itself: a capture tap, unlike home, goes on to the steps below it.
   bool onTouchBegan(const engine::Touch& touch) override;
-  void onTouchMoved(const engine::Touch& touch) override;
-  void onTouchEnded(const engine::Touch& touch) override;
-  void onTouchCancelled(const engine::Touch& touch) override;
-  void onAcceleration(const engine::Acceleration&) override {}
 
   // Refresh, after-pick and fly-in of the coat, shoes (1) and tie (2) pickers.
   void gridFun() { coatGrid.gridFun(); }
@@ -42,9 +37,16 @@ class GamePlaySceneBoyDressMaking : public loadAd {
                       engine::Sprite* target, int itemIndex);
   void updateTexture2(int category, const std::string& texturePath, engine::Sprite* source,
                       engine::Sprite* target, int itemIndex);
-  void onScreenShot2(bool succeeded, const std::string& path);
 
-  LevelSkeleton skeleton{*this};
+  // The steps in the order of play; the four threads are a row each, Thread1 + (n - 1) for
+  // cutter n. Each opens when its button or tool can be taken.
+  enum class Step { Intro, Cloth, Machine, Thread1, Thread2, Thread3, Thread4, Tie, Coat, Shoes };
+  Step step() const { return step_; }
+  std::vector<std::string> stepNames() const override;
+  int stepIndex() const override { return static_cast<int>(step_); }
+  // A picker's step: its button opens the picker, its tick closes it and opens the next.
+  struct PickerStep;
+
   // In this order; the coat grid is the level's main picker.
   ItemGrid coatGrid, shoesGrid, tieGrid;
   std::string chosenTexturePath, chosenTexturePath1, chosenTexturePath2;
@@ -72,28 +74,33 @@ class GamePlaySceneBoyDressMaking : public loadAd {
   bool coatTickActive = false;
   bool shoesTickActive = false;
 
+ protected:
+  void entered() override;
+  bool touchBegan(const engine::Touch& touch) override;
+  void touchMoved(const engine::Touch& touch) override;
+  void touchEnded() override;
+
  private:
   enum class Picker { Coat, Shoes, Tie };
 
   void findContent();
   void buildGrids();
-  void runSteps(std::vector<engine::FinitePtr> steps);
-  // Stops every effect and plays one: the sound of each step.
-  void sound(const std::string& file, bool loop = false);
+  void openStep(Step next);
+  // The cutter of a thread step, 1..4, or 0 outside them.
+  int cutter() const;
   void playStep(const std::string& animation, bool loop = false);
 
   // Touch-down branches, in the order the handler tests them.
+  void stepTouch(engine::Vec2 world);
   void pickUpCloth();
   void pressMachine();
   void pickUpCutter(int n);
-  void openTieGrid();
   // The picker's tabs, arrows and thumbnails; true when the touch's handling ends there.
   bool pickerTouch(Picker picker, engine::Vec2 world);
-  void closeTieGrid();
-  void openCoatGrid();
-  void closeCoatGrid();
-  void openShoesGrid();
-  void closeShoesGrid();
+  // The three picker steps in the order the touch tests them: tie, coat, shoes.
+  static const std::array<PickerStep, 3>& pickerSteps();
+  void openPicker(const PickerStep& row);
+  void closePicker(const PickerStep& row);
 
   // Moves and releases.
   void clothOnRect();
@@ -129,4 +136,5 @@ class GamePlaySceneBoyDressMaking : public loadAd {
   std::array<engine::Node*, 4> threads{};
   std::array<engine::ParticleSystem*, 5> sparkles{};  // part1 .. part5
   DragTool clothDrag, cutterDrag;
+  Step step_ = Step::Intro;
 };

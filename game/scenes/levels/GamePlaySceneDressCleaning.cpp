@@ -1,9 +1,7 @@
 #include "game/scenes/levels/GamePlaySceneDressCleaning.h"
 
 #include <algorithm>
-#include <vector>
 
-#include "engine/actions.h"
 #include "engine/particles.h"
 #include "engine/random.h"
 #include "engine/settings.h"
@@ -46,14 +44,12 @@ engine::RefPtr<GamePlaySceneDressCleaning> GamePlaySceneDressCleaning::create() 
 }
 
 bool GamePlaySceneDressCleaning::init() {
-  if (!loadAd::init()) return false;
   LevelSkeleton::Setup setup;
   setup.nodeFile = kNodeFile;
   setup.sceneTurn = 3;
   setup.resetKeys.assign(std::begin(keys::GirlDressUp), std::end(keys::GirlDressUp));
   setup.captureHidden = {"Indication", "btn_0", "btn_1", "btn_2", "btn_3", "btn_4", "btn4_1"};
-  setup.screenShotDone = [this](bool ok, const std::string& path) { onScreenShot2(ok, path); };
-  if (!skeleton.create(setup)) return false;
+  if (!initLevel(setup)) return false;
   stepTimeline = skeleton.mainTimeline;
   buildContent();
   buildTools();
@@ -102,6 +98,12 @@ void GamePlaySceneDressCleaning::buildTools() {
   ironArea = skeleton.find({"btn3Rect"});
   for (size_t i = 1; i < parts.size(); ++i)
     parts[i] = quietParticle(skeleton.find({("part" + std::to_string(i)).c_str()}));
+  // The soap's foam restarts on every move and the dust goes once it is below 16; the level
+  // bursts its own sparkle when the soap is done.
+  soapRub_.zones = {{soapArea, dust, soapParticle, nullptr, nullptr}};
+  soapRub_.rubSound = "sounds/drop1.mp3";
+  soapRub_.faint = 15;
+  soapRub_.restartEveryRub = true;
 }
 
 void GamePlaySceneDressCleaning::buildGrids() {
@@ -141,12 +143,6 @@ void GamePlaySceneDressCleaning::buildGrids() {
   upperTick = skeleton.find({"gridItemsUpper", "tick_2439"});
 }
 
-void GamePlaySceneDressCleaning::onEnter() {
-  skeleton.enter();
-  attachCurtains();
-  loadAd::onEnter();
-}
-
 void GamePlaySceneDressCleaning::attachCurtains() {
   if (leftCurtainTimeline || rightCurtainTimeline) return;
   leftCurtainTimeline =
@@ -160,69 +156,61 @@ void GamePlaySceneDressCleaning::attachCurtains() {
 // Both characters come in and talk in turn, go, and the client comes back to be made up: 15.37 s.
 void GamePlaySceneDressCleaning::onEnterTransitionDidFinish() {
   loadAd::onEnterTransitionDidFinish();
-  runSteps({{0.5f,
-             [this] {
-               sound(kOpen);
-               play(popupTimeline, "GirlBoyCome");
-             }},
-            {1.0f,
-             [this] {
-               sound("sounds/popup/4.mp3");
-               play(popupTimeline, "popupBoyCome");
-               play(girl1Timeline, "Speaking", true);
-             }},
-            {5.0f,
-             [this] {
-               if (girl1Timeline) girl1Timeline->pause();
-               sound(kClose);
-               play(popupTimeline, "popupBoyBack");
-             }},
-            {1.0f,
-             [this] {
-               sound("sounds/popup/5.mp3");
-               play(popupTimeline, "popupGirlCome");
-               play(girlTimeline, "speaking", true);
-             }},
-            {4.0f,
-             [this] {
-               sound(kClose);
-               if (girlTimeline) girlTimeline->pause();
-               play(popupTimeline, "popupGirlBack");
-             }},
-            {1.0f,
-             [this] {
-               sound(kClose);
-               play(popupTimeline, "GirlBoyBack");
-             }},
-            {1.0f,
-             [this] {
-               sound(kOpen);
-               play(popupTimeline, "BoyCome");
-             }},
-            {0.866f,
-             [this] {
-               sound(kOpen);
-               play(girl1Timeline, "breathing", true);
-               play(stepTimeline, "GirdBtnCome");
-             }},
-            {1.0f, [this] {
-               play(stepTimeline, "btn0Blink", true);
-               makeupButtonActive = true;
-             }}});
+  skeleton.cues({{0.5f,
+                  [this] {
+                    skeleton.stopEffectsAndPlay(kOpen);
+                    play(popupTimeline, "GirlBoyCome");
+                  }},
+                 {1.0f,
+                  [this] {
+                    skeleton.stopEffectsAndPlay("sounds/popup/4.mp3");
+                    play(popupTimeline, "popupBoyCome");
+                    play(girl1Timeline, "Speaking", true);
+                  }},
+                 {5.0f,
+                  [this] {
+                    if (girl1Timeline) girl1Timeline->pause();
+                    skeleton.stopEffectsAndPlay(kClose);
+                    play(popupTimeline, "popupBoyBack");
+                  }},
+                 {1.0f,
+                  [this] {
+                    skeleton.stopEffectsAndPlay("sounds/popup/5.mp3");
+                    play(popupTimeline, "popupGirlCome");
+                    play(girlTimeline, "speaking", true);
+                  }},
+                 {4.0f,
+                  [this] {
+                    skeleton.stopEffectsAndPlay(kClose);
+                    if (girlTimeline) girlTimeline->pause();
+                    play(popupTimeline, "popupGirlBack");
+                  }},
+                 {1.0f,
+                  [this] {
+                    skeleton.stopEffectsAndPlay(kClose);
+                    play(popupTimeline, "GirlBoyBack");
+                  }},
+                 {1.0f,
+                  [this] {
+                    skeleton.stopEffectsAndPlay(kOpen);
+                    play(popupTimeline, "BoyCome");
+                  }},
+                 {0.866f,
+                  [this] {
+                    skeleton.stopEffectsAndPlay(kOpen);
+                    play(girl1Timeline, "breathing", true);
+                    play(stepTimeline, "GirdBtnCome");
+                  }},
+                 {1.0f, [this] {
+                    play(stepTimeline, "btn0Blink", true);
+                    makeupButtonActive = true;
+                    openStep(Step::MakeupButton);
+                  }}});
 }
 
-void GamePlaySceneDressCleaning::runSteps(std::initializer_list<Step> steps) {
-  std::vector<engine::FinitePtr> sequence;
-  for (const Step& s : steps) {
-    sequence.push_back(engine::delay(s.delay));
-    sequence.push_back(engine::call(s.fn));
-  }
-  runAction(engine::sequence(std::move(sequence)).get());
-}
-
-void GamePlaySceneDressCleaning::sound(const std::string& file, bool loop) {
-  stopAllEffect();
-  playEffect(file, loop);
+std::vector<std::string> GamePlaySceneDressCleaning::stepNames() const {
+  return {"intro",    "make-up button", "make-up", "soap",  "needle 1",     "needle 2",
+          "needle 3", "iron",           "spray",   "press", "upper garment"};
 }
 
 void GamePlaySceneDressCleaning::play(engine::Timeline* timeline, const std::string& animation,
@@ -242,24 +230,6 @@ void GamePlaySceneDressCleaning::gridFun() {
 
 void GamePlaySceneDressCleaning::gridFun2() {
   grid2.gridFun();
-}
-
-void GamePlaySceneDressCleaning::pickMakeup(engine::Sprite* thumbnail) {
-  playEffect(ItemGrid::pickVoice(7));
-  int item = thumbnail->tag();
-  int category = grid.currentCategory;
-  chosenTexturePath = grid.picture(category, item);
-  updateTexture(category, chosenTexturePath, thumbnail, grid.setup.targets[category], item);
-  gridFunOut();
-}
-
-void GamePlaySceneDressCleaning::pickUpper(engine::Sprite* thumbnail) {
-  playEffect(ItemGrid::pickVoice(5));
-  int item = thumbnail->tag();
-  int category = grid2.currentCategory;
-  chosenTexturePath2 = grid2.picture(category, item);
-  updateTexture2(category, chosenTexturePath2, thumbnail, grid2.setup.targets[category], item);
-  gridFunOut2();
 }
 
 void GamePlaySceneDressCleaning::updateTexture(int category, const std::string& texturePath,
@@ -303,8 +273,4 @@ void GamePlaySceneDressCleaning::arriveUpper(const std::string& texturePath, eng
   upperApplied = true;
   upperTickActive = true;
   flying->removeFromParent();
-}
-
-void GamePlaySceneDressCleaning::onScreenShot2(bool succeeded, const std::string& path) {
-  skeleton.onScreenShot2(succeeded, path);
 }

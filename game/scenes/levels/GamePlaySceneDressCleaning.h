@@ -1,31 +1,25 @@
 #pragma once
 // Level 3: the client is made up from five make-up categories, her skirt is scrubbed with soap,
 // three tears are sewn with a needle, the dress is sprayed and ironed, and an upper garment is
-// picked for her; then the level-end popup. A forward chain of flags opens one step at a time.
+// picked for her; then the level-end popup. The steps open one at a time, in this order.
 #include <array>
-#include <functional>
-#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "engine/timeline.h"
-#include "game/framework/loadAd.h"
 #include "game/scenes/levels/ItemGrid.h"
-#include "game/scenes/levels/LevelSkeleton.h"
+#include "game/scenes/levels/LevelScene.h"
 #include "game/scenes/levels/Tools.h"
+#include "game/scenes/levels/WipeZones.h"
 
-class GamePlaySceneDressCleaning : public loadAd {
+class GamePlaySceneDressCleaning : public LevelScene {
  public:
   static engine::RefPtr<engine::Scene> createScene();
   static engine::RefPtr<GamePlaySceneDressCleaning> create();
+  GamePlaySceneDressCleaning() : LevelScene(kLevel) {}
 
   bool init() override;
-  void onEnter() override;
   void onEnterTransitionDidFinish() override;
-  bool onTouchBegan(const engine::Touch& touch) override;
-  void onTouchMoved(const engine::Touch& touch) override;
-  void onTouchEnded(const engine::Touch& touch) override;
-  void onTouchCancelled(const engine::Touch& touch) override;
-  void onAcceleration(const engine::Acceleration&) override {}
 
   // The make-up grid.
   void gridFun();
@@ -37,13 +31,32 @@ class GamePlaySceneDressCleaning : public loadAd {
   void gridFunOut2() {}
   void updateTexture2(int category, const std::string& texturePath, engine::Sprite* source,
                       engine::Sprite* target, int itemIndex);
-  void onScreenShot2(bool succeeded, const std::string& path);
 
   static constexpr int kLevel = 3;
   static constexpr int kMakeupCategories = 5;
   static constexpr int kTears = 3;
 
-  LevelSkeleton skeleton{*this};
+  // The steps in the order of play; the three tears are a row each, Needle1 + (k - 1) for tear k.
+  // The make-up opens when its tabs come in, the others when their button or tool can be taken.
+  enum class Step {
+    Intro,
+    MakeupButton,
+    Makeup,
+    Soap,
+    Needle1,
+    Needle2,
+    Needle3,
+    Iron,
+    Spray,
+    Press,
+    Upper
+  };
+  Step step() const { return step_; }
+  // A row of the level's tool table (defined with the steps).
+  struct ToolRow;
+  std::vector<std::string> stepNames() const override;
+  int stepIndex() const override { return static_cast<int>(step_); }
+
   ItemGrid grid;   // make-up
   ItemGrid grid2;  // upper garment
   std::string chosenTexturePath, chosenTexturePath2;
@@ -99,15 +112,16 @@ class GamePlaySceneDressCleaning : public loadAd {
   engine::Node* headcap1 = nullptr;
   std::array<engine::ParticleSystem*, 6> parts{};  // "part1" .. "part5"; slot 0 is unused
 
+ protected:
+  void entered() override { attachCurtains(); }
+  bool touchBegan(const engine::Touch& touch) override;
+  void touchMoved(const engine::Touch& touch) override;
+  void touchEnded() override;
+
  private:
-  struct Step {
-    float delay;
-    std::function<void()> fn;
-  };
-  // One delay-then-call sequence on the layer; each delay counts from the step before it.
-  void runSteps(std::initializer_list<Step> steps);
-  // Stops every sound and plays this one.
-  void sound(const std::string& file, bool loop = false);
+  void openStep(Step next);
+  // The tear a needle step mends, 1..3, or 0 outside them.
+  int tear() const;
   // Plays an animation on a timeline that may be missing.
   static void play(engine::Timeline* timeline, const std::string& animation, bool loop = false);
   // The hint hand at frame 0, paused.
@@ -118,24 +132,25 @@ class GamePlaySceneDressCleaning : public loadAd {
   void buildGrids();
   void attachCurtains();
 
-  // Touch-down tests of the make-up, each true when it ends the handling of the touch.
+  // Touch-down tests, each true when it ends the handling of the touch. The grids and the
+  // make-up tick answer in every step; the rest only in the step they belong to.
+  void openMakeup(engine::Vec2 world);
   bool makeupTouch(engine::Vec2 world);
   void makeupDone();
-  void toolButtons(engine::Vec2 world);
-  void ironingPanel(engine::Vec2 world);
+  void stepTouch(engine::Vec2 world);
+  void spray();
+  void press();
   bool upperTouch(engine::Vec2 world);
-  void pickMakeup(engine::Sprite* thumbnail);
-  void pickUpper(engine::Sprite* thumbnail);
 
-  void handOut(DragTool& tool, engine::Node* node, engine::Vec2 home);
+  // The soap, a needle and the iron: a row of the tool table each, handed out alike.
+  void handOut(const ToolRow& row, DragTool& tool, engine::Node* node, engine::Node* button);
+  void letGo(const ToolRow& row, DragTool& tool, engine::Node* node, engine::Node* button);
   void rubSoap();
   void soapFinished();
   void moveNeedle(int k, engine::Vec2 world);
   void needleSewn(int k);
   void moveIron(engine::Vec2 world);
   void letGoSoap();
-  void letGoNeedle(int k);
-  void letGoIron();
 
   void arriveMakeup(int category, const std::string& texturePath, engine::Sprite* target, int item,
                     engine::Sprite* flying);
@@ -143,4 +158,6 @@ class GamePlaySceneDressCleaning : public loadAd {
 
   DragTool soapTool_, ironTool_;
   std::array<DragTool, kTears + 1> needleTools_;
+  WipeZones soapRub_;  // the soap's area over the dust on the skirt
+  Step step_ = Step::Intro;
 };

@@ -1,6 +1,5 @@
 // The step machine of level 3: what each touch does at each step, and the timed callbacks that
 // open the next step.
-#include "engine/actions.h"
 #include "engine/particles.h"
 #include "game/framework/HitTest.h"
 #include "game/scenes/levels/GamePlaySceneDressCleaning.h"
@@ -11,26 +10,6 @@ const char* const kOpen = "sounds/pop_up_open.mp3";
 const char* const kClose = "sounds/pop_up_close.mp3";
 const char* const kPick = "sounds/item-Pick.mp3";
 const char* const kDragged = "sounds/item-dragged.mp3";
-
-// Where the tools go back to, in the main node's space.
-const engine::Vec2 kSoapHome{55.83f, 670.5f};
-const engine::Vec2 kNeedleHome{76.9f, 546.75f};
-const engine::Vec2 kIronHome{-152.75f, 454.91f};
-
-// Per tear k = 1..3: its sewing animation, the hint while its needle is held, the blink of the
-// step that hands the needle out, and the blink of the step its sewing opens.
-struct Tear {
-  const char* sewing;
-  const char* hint;
-  const char* ownBlink;
-  const char* nextBlink;
-};
-const Tear kTearSteps[GamePlaySceneDressCleaning::kTears + 1] = {
-    {},
-    {"thread1Ani", "indi3", "btn2Blink", "btn2AgainBlink"},
-    {"thread2Ani", "indi4", "btn2AgainBlink", "btn2Again1Blink"},
-    {"thread3Ani", "indi5", "btn2Again1Blink", "btn3Blink"},
-};
 
 void show(engine::Node* node, bool shown) {
   if (node) node->setVisible(shown);
@@ -44,147 +23,211 @@ void showAndRestart(engine::ParticleSystem* system) {
 
 }  // namespace
 
-bool GamePlaySceneDressCleaning::onTouchBegan(const engine::Touch& touch) {
-  if (!skeleton.gateOpen()) return false;
-  if (skeleton.chromeTouch(touch)) return false;
+// A tool of a step: the hint while it is held, where it goes back to (in the main node's space)
+// and its button's blink once it is back.
+struct GamePlaySceneDressCleaning::ToolRow {
+  const char* hint;
+  engine::Vec2 home;
+  const char* blink;
+  bool restHintFirst;  // not for the soap: the hint was put at rest as the make-up ended
+};
+
+namespace {
+
+using Row = GamePlaySceneDressCleaning::ToolRow;
+const Row kSoap{"indi2", {55.83f, 670.5f}, "btn1Blink", false};
+const Row kIron{"indi6", {-152.75f, 454.91f}, "btn3Blink", true};
+
+// Per tear k = 1..3: the needle as a tool, its sewing animation, and the blink of the step its
+// sewing opens.
+struct Tear {
+  Row needle;
+  const char* sewing;
+  const char* nextBlink;
+};
+const engine::Vec2 kNeedleHome{76.9f, 546.75f};
+const Tear kTearSteps[GamePlaySceneDressCleaning::kTears + 1] = {
+    {},
+    {{"indi3", kNeedleHome, "btn2Blink", true}, "thread1Ani", "btn2AgainBlink"},
+    {{"indi4", kNeedleHome, "btn2AgainBlink", true}, "thread2Ani", "btn2Again1Blink"},
+    {{"indi5", kNeedleHome, "btn2Again1Blink", true}, "thread3Ani", "btn3Blink"},
+};
+
+}  // namespace
+
+// Steps only open forward: a make-up ended a second time brings the soap's button back, but
+// not the level back to the soap.
+void GamePlaySceneDressCleaning::openStep(Step next) {
+  if (next > step_) step_ = next;
+}
+
+int GamePlaySceneDressCleaning::tear() const {
+  int k = static_cast<int>(step_) - static_cast<int>(Step::Needle1) + 1;
+  return k >= 1 && k <= kTears ? k : 0;
+}
+
+// The make-up button answers in its own step only; the make-up grid and its tick in every step,
+// as do the upper garment's grid and button once they have opened.
+bool GamePlaySceneDressCleaning::touchBegan(const engine::Touch& touch) {
   engine::Vec2 world = touch.location;
+  if (step_ == Step::MakeupButton) openMakeup(world);
   if (makeupTouch(world)) return false;
-  toolButtons(world);
-  ironingPanel(world);
+  stepTouch(world);
   if (upperTouch(world)) return false;
   return true;  // a tool handed out by this touch follows the same finger
 }
 
+void GamePlaySceneDressCleaning::openMakeup(engine::Vec2 world) {
+  if (!makeupButtonActive || !hitsNode(makeupButton, world)) return;
+  makeupButtonActive = false;
+  skeleton.stopEffectsAndPlay(kClose);
+  play(stepTimeline, "GridBtnOut");
+  skeleton.cues({{0.866f,
+                  [this] {
+                    skeleton.stopEffectsAndPlay(kOpen);
+                    play(stepTimeline, "GridBtn0Come");
+                    openStep(Step::Makeup);
+                  }},
+                 {0.866f, [this] { skeleton.pointAt("indi1"); }}});
+}
+
 bool GamePlaySceneDressCleaning::makeupTouch(engine::Vec2 world) {
-  if (makeupButtonActive && hitsNode(makeupButton, world)) {
-    makeupButtonActive = false;
-    sound(kClose);
-    play(stepTimeline, "GridBtnOut");
-    runSteps({{0.866f,
-               [this] {
-                 sound(kOpen);
-                 play(stepTimeline, "GridBtn0Come");
-               }},
-              {0.866f, [this] { skeleton.pointAt("indi1"); }}});
-  }
   int tab = grid.gridTabsEnabled ? grid.tabAt(world) : -1;
   if (tab >= 0) {
     grid.selectTab(tab, false);
     show(grid.setup.grid, true);
     play(stepTimeline, "GridBtn0ItemsCome");
-    sound(kOpen);
+    skeleton.stopEffectsAndPlay(kOpen);
     gridFun();
     return true;
   }
   if (grid.pageArrows(world)) return true;
-  if (engine::Sprite* thumbnail = grid.thumbnailAt(world)) pickMakeup(thumbnail);
+  if (ItemGrid::Pick pick = grid.pickAt(world, 7)) {
+    chosenTexturePath = pick.picture;
+    updateTexture(pick.category, chosenTexturePath, pick.thumbnail, pick.target, pick.item);
+    gridFunOut();
+  }
   if (makeupTickActive && hitsNode(makeupTick, world)) makeupDone();
   return false;
 }
 
 void GamePlaySceneDressCleaning::makeupDone() {
-  sound("sounds/selection.mp3");
+  skeleton.stopEffectsAndPlay("sounds/selection.mp3");
   restHint();
   makeupTickActive = false;
-  sound(kClose);
+  skeleton.stopEffectsAndPlay(kClose);
   play(stepTimeline, "GridBtn0ItemsOut");
-  runSteps({{1.667f,
-             [this] {
-               sound(kOpen);
-               play(stepTimeline, "GridBtnAgainCome");
-             }},
-            {0.866f, [this] {
-               play(stepTimeline, "btn1Blink", true);
-               soapButtonActive = true;
-             }}});
+  skeleton.cues({{1.667f,
+                  [this] {
+                    skeleton.stopEffectsAndPlay(kOpen);
+                    play(stepTimeline, "GridBtnAgainCome");
+                  }},
+                 {0.866f, [this] {
+                    play(stepTimeline, "btn1Blink", true);
+                    soapButtonActive = true;
+                    openStep(Step::Soap);
+                  }}});
 }
 
-void GamePlaySceneDressCleaning::toolButtons(engine::Vec2 world) {
-  if (soapButtonActive && hitsNode(soapButton, world)) {
-    sound(kPick);
-    skeleton.pointAt("indi2");
-    show(soapButton, false);
-    handOut(soapTool_, soap, kSoapHome);
-    soapDragging = true;
-  }
-  for (int k = 1; k <= kTears; ++k) {
-    if (!needleButtonActive[k] || !hitsNode(needleButton, world)) continue;
-    sound(kPick);
-    restHint();
-    skeleton.pointAt(kTearSteps[k].hint);
-    show(needleButton, false);
-    handOut(needleTools_[k], needles[k], kNeedleHome);
-    needleDragging[k] = true;
-  }
-  if (ironButtonActive && hitsNode(ironButton, world)) {
-    sound(kPick);
-    restHint();
-    skeleton.pointAt("indi6");
-    show(ironButton, false);
-    handOut(ironTool_, iron, kIronHome);
-    ironDragging = true;
+// Each step's own button or panel; between two steps (its flag cleared, the next step not yet
+// open) the touch does nothing here.
+void GamePlaySceneDressCleaning::stepTouch(engine::Vec2 world) {
+  switch (step_) {
+    case Step::Soap:
+      if (!soapButtonActive || !hitsNode(soapButton, world)) return;
+      handOut(kSoap, soapTool_, soap, soapButton);
+      soapDragging = true;
+      return;
+    case Step::Needle1:
+    case Step::Needle2:
+    case Step::Needle3: {
+      int k = tear();
+      if (!needleButtonActive[k] || !hitsNode(needleButton, world)) return;
+      handOut(kTearSteps[k].needle, needleTools_[k], needles[k], needleButton);
+      needleDragging[k] = true;
+      return;
+    }
+    case Step::Iron:
+      if (!ironButtonActive || !hitsNode(ironButton, world)) return;
+      handOut(kIron, ironTool_, iron, ironButton);
+      ironDragging = true;
+      return;
+    case Step::Spray:
+      if (showerActive && hitsNode(shower, world)) spray();
+      return;
+    case Step::Press:
+      if (ironPressActive && hitsNode(pressIron, world)) press();
+      return;
+    default:
+      return;
   }
 }
 
 // A tool is handed out from its home: one still on its way back from an earlier letting go
 // stops there, so the finger and the way home never pull it both at once.
-void GamePlaySceneDressCleaning::handOut(DragTool& tool, engine::Node* node, engine::Vec2 home) {
+void GamePlaySceneDressCleaning::handOut(const ToolRow& row, DragTool& tool, engine::Node* node,
+                                         engine::Node* button) {
+  skeleton.stopEffectsAndPlay(kPick);
+  if (row.restHintFirst) restHint();
+  skeleton.pointAt(row.hint);
+  show(button, false);
   if (!node) return;
   node->stopAllActions();
-  node->setPosition(home);
+  node->setPosition(row.home);
   node->setVisible(true);
   tool.pickUp(node);
 }
 
-void GamePlaySceneDressCleaning::ironingPanel(engine::Vec2 world) {
-  if (showerActive && hitsNode(shower, world)) {
-    sound(kPick);
-    restHint();
-    showerActive = false;
-    runSteps({{0.5f,
-               [this] {
-                 sound("sounds/perfume_spray.mp3");
-                 play(ironTimeline, "ani1");
-               }},
-              {1.667f,
-               [this] {
-                 sound("sounds/pop_up_come.mp3");
-                 play(ironTimeline, "ani2");
-               }},
-              {0.6f, [this] {
-                 ironPressActive = true;
-                 skeleton.pointAt("indi8");
-               }}});
-  }
-  if (ironPressActive && hitsNode(pressIron, world)) {
-    sound(kPick);
-    restHint();
-    ironPressActive = false;
-    sound("sounds/iron.mp3");
-    play(ironTimeline, "ani3");
-    runSteps({{2.67f,
-               [this] {
-                 sound(kClose);
-                 play(stepTimeline, "IronPopUpOut");
-               }},
-              {0.8667f, [this] { show(ironButton, true); }},
-              {0.5f,
-               [this] {
-                 show(headcap, false);
-                 show(headcap1, true);
-               }},
-              {1.0f, [this] { showAndRestart(parts[5]); }},
-              {0.866f, [this] {
-                 upperButtonActive = true;
-                 play(stepTimeline, "btn4_1Blink", true);
-               }}});
-  }
+void GamePlaySceneDressCleaning::spray() {
+  skeleton.stopEffectsAndPlay(kPick);
+  restHint();
+  showerActive = false;
+  skeleton.cues({{0.5f,
+                  [this] {
+                    skeleton.stopEffectsAndPlay("sounds/perfume_spray.mp3");
+                    play(ironTimeline, "ani1");
+                  }},
+                 {1.667f,
+                  [this] {
+                    skeleton.stopEffectsAndPlay("sounds/pop_up_come.mp3");
+                    play(ironTimeline, "ani2");
+                  }},
+                 {0.6f, [this] {
+                    ironPressActive = true;
+                    openStep(Step::Press);
+                    skeleton.pointAt("indi8");
+                  }}});
+}
+
+void GamePlaySceneDressCleaning::press() {
+  skeleton.stopEffectsAndPlay(kPick);
+  restHint();
+  ironPressActive = false;
+  skeleton.stopEffectsAndPlay("sounds/iron.mp3");
+  play(ironTimeline, "ani3");
+  skeleton.cues({{2.67f,
+                  [this] {
+                    skeleton.stopEffectsAndPlay(kClose);
+                    play(stepTimeline, "IronPopUpOut");
+                  }},
+                 {0.8667f, [this] { show(ironButton, true); }},
+                 {0.5f,
+                  [this] {
+                    show(headcap, false);
+                    show(headcap1, true);
+                  }},
+                 {1.0f, [this] { showAndRestart(parts[5]); }},
+                 {0.866f, [this] {
+                    upperButtonActive = true;
+                    openStep(Step::Upper);
+                    play(stepTimeline, "btn4_1Blink", true);
+                  }}});
 }
 
 bool GamePlaySceneDressCleaning::upperTouch(engine::Vec2 world) {
   // The same touch goes on to the upper grid's tab, which is this very button.
-  if (upperButtonActive && hitsNode(upperButton, world)) {
-    sound(kPick);
+  if (step_ == Step::Upper && hitsNode(upperButton, world)) {
+    skeleton.stopEffectsAndPlay(kPick);
     play(stepTimeline, "btn4itemsCome");
   }
   int tab = grid2.gridTabsEnabled ? grid2.tabAt(world) : -1;
@@ -192,50 +235,57 @@ bool GamePlaySceneDressCleaning::upperTouch(engine::Vec2 world) {
     grid2.selectTab(tab, false);
     show(grid2.setup.grid, true);
     play(stepTimeline, "btn2GridItemsCome");
-    sound(kOpen);
+    skeleton.stopEffectsAndPlay(kOpen);
     skeleton.pointAt("indi9");
     gridFun2();
     return true;
   }
   if (grid2.pageArrows(world)) return true;
-  if (engine::Sprite* thumbnail = grid2.thumbnailAt(world)) pickUpper(thumbnail);
+  if (ItemGrid::Pick pick = grid2.pickAt(world, 5)) {
+    chosenTexturePath2 = pick.picture;
+    updateTexture2(pick.category, chosenTexturePath2, pick.thumbnail, pick.target, pick.item);
+    gridFunOut2();
+  }
   if (upperTickActive && hitsNode(upperTick, world)) {
-    sound("sounds/item_Pick.mp3");
+    skeleton.stopEffectsAndPlay("sounds/item_Pick.mp3");
     restHint();
     upperTickActive = false;
-    sound(kClose);
+    skeleton.stopEffectsAndPlay(kClose);
     play(stepTimeline, "btn4itemsOut");
-    runSteps({{0.866f, [this] { skeleton.levelEnd(kLevel); }}});
+    skeleton.cues({{0.866f, [this] { skeleton.levelEnd(kLevel); }}});
   }
   return false;
 }
 
-void GamePlaySceneDressCleaning::onTouchMoved(const engine::Touch& touch) {
-  skeleton.touchMoved(touch);
+// Only the tool of the step at hand can be held: each is let go or dropped before the next
+// step opens.
+void GamePlaySceneDressCleaning::touchMoved(const engine::Touch& touch) {
   engine::Vec2 world = touch.location;
-  if (soapDragging) {
-    soapTool_.follow(world);
-    if (overlaps(soap, soapArea)) rubSoap();
+  switch (step_) {
+    case Step::Soap:
+      if (!soapDragging) return;
+      soapTool_.follow(world);
+      if (overlaps(soap, soapArea)) rubSoap();
+      return;
+    case Step::Needle1:
+    case Step::Needle2:
+    case Step::Needle3:
+      if (needleDragging[tear()]) moveNeedle(tear(), world);
+      return;
+    case Step::Iron:
+      if (ironDragging) moveIron(world);
+      return;
+    default:
+      return;
   }
-  for (int k = 1; k <= kTears; ++k) {
-    if (needleDragging[k]) moveNeedle(k, world);
-  }
-  if (ironDragging) moveIron(world);
 }
 
 // Rubbing counts move events, not distance: each one over the area takes one step of opacity
 // off the dust, which lies on the client's skirt rather than on the area itself.
 void GamePlaySceneDressCleaning::rubSoap() {
   restHint();
-  showAndRestart(soapParticle);
-  ++rubCounter;
-  if (rubCounter % 30 == 0) playEffect("sounds/drop1.mp3");
-  if (!dust) return;
-  if (dust->opacity() < 16) {
-    soapFinished();
-  } else {
-    dust->setOpacity(dust->opacity() - 1);
-  }
+  soapRub_.rub(soap, rubCounter, *this);
+  if (dust && dust->opacity() == 0) soapFinished();
 }
 
 void GamePlaySceneDressCleaning::soapFinished() {
@@ -248,21 +298,22 @@ void GamePlaySceneDressCleaning::soapFinished() {
   playEffect(kDragged);
   show(soapParticle, false);
   soapTool_.returnHome(0.5f);
-  runSteps({{0.5f,
-             [this] {
-               show(soap, false);
-               show(soapButton, true);
-               playEffect("sounds/completion.mp3");
-             }},
-            {0.5f,
-             [this] {
-               playEffect("sounds/expression/amazing.mp3");
-               showAndRestart(parts[1]);
-             }},
-            {1.0f, [this] {
-               needleButtonActive[1] = true;
-               play(stepTimeline, "btn2Blink", true);
-             }}});
+  skeleton.cues({{0.5f,
+                  [this] {
+                    show(soap, false);
+                    show(soapButton, true);
+                    playEffect("sounds/completion.mp3");
+                  }},
+                 {0.5f,
+                  [this] {
+                    playEffect("sounds/expression/amazing.mp3");
+                    showAndRestart(parts[1]);
+                  }},
+                 {1.0f, [this] {
+                    needleButtonActive[1] = true;
+                    openStep(Step::Needle1);
+                    play(stepTimeline, "btn2Blink", true);
+                  }}});
 }
 
 void GamePlaySceneDressCleaning::moveNeedle(int k, engine::Vec2 world) {
@@ -277,16 +328,17 @@ void GamePlaySceneDressCleaning::moveNeedle(int k, engine::Vec2 world) {
   needleTools_[k].drop();
   playEffect("sounds/knitting-01.mp3", true);
   play(stepTimeline, kTearSteps[k].sewing);
-  runSteps({{1.667f, [this, k] { needleSewn(k); }},
-            {0.5f, [this, k] { showAndRestart(parts[k + 1]); }},
-            {0.866f, [this, k] {
-               if (k < kTears) {
-                 needleButtonActive[k + 1] = true;
-               } else {
-                 ironButtonActive = true;
-               }
-               play(stepTimeline, kTearSteps[k].nextBlink, true);
-             }}});
+  skeleton.cues({{1.667f, [this, k] { needleSewn(k); }},
+                 {0.5f, [this, k] { showAndRestart(parts[k + 1]); }},
+                 {0.866f, [this, k] {
+                    if (k < kTears) {
+                      needleButtonActive[k + 1] = true;
+                    } else {
+                      ironButtonActive = true;
+                    }
+                    openStep(static_cast<Step>(static_cast<int>(Step::Needle1) + k));
+                    play(stepTimeline, kTearSteps[k].nextBlink, true);
+                  }}});
 }
 
 void GamePlaySceneDressCleaning::needleSewn(int k) {
@@ -307,57 +359,61 @@ void GamePlaySceneDressCleaning::moveIron(engine::Vec2 world) {
   ironTool_.drop();
   playEffect(kOpen);
   play(stepTimeline, "IronPopUpCome");
-  runSteps({{1.0f, [this] {
-               showerActive = true;
-               skeleton.pointAt("indi7");
-             }}});
+  skeleton.cues({{1.0f, [this] {
+                    showerActive = true;
+                    openStep(Step::Spray);
+                    skeleton.pointAt("indi7");
+                  }}});
 }
 
-void GamePlaySceneDressCleaning::onTouchEnded(const engine::Touch&) {
-  skeleton.touchEnded();
-  if (soapDragging) letGoSoap();
-  for (int k = 1; k <= kTears; ++k) {
-    if (needleDragging[k]) letGoNeedle(k);
+void GamePlaySceneDressCleaning::touchEnded() {
+  switch (step_) {
+    case Step::Soap:
+      if (soapDragging) letGoSoap();
+      return;
+    case Step::Needle1:
+    case Step::Needle2:
+    case Step::Needle3: {
+      int k = tear();
+      if (!needleDragging[k]) return;
+      needleDragging[k] = false;
+      letGo(kTearSteps[k].needle, needleTools_[k], needles[k], needleButton);
+      return;
+    }
+    case Step::Iron:
+      if (!ironDragging) return;
+      ironDragging = false;
+      letGo(kIron, ironTool_, iron, ironButton);
+      return;
+    default:
+      return;
   }
-  if (ironDragging) letGoIron();
-}
-
-void GamePlaySceneDressCleaning::onTouchCancelled(const engine::Touch& touch) {
-  onTouchEnded(touch);
-  skeleton.touchEnded();
 }
 
 // The rubbing progress (the dust's opacity and the counter) stays for the next try.
 void GamePlaySceneDressCleaning::letGoSoap() {
-  sound(kDragged);
+  skeleton.stopEffectsAndPlay(kDragged);
   restHint();
   soapDragging = false;
   show(soapParticle, false);
   soapTool_.returnHome(0.5f);
-  runSteps({{0.5f, [this] {
-               if (soapDragging) return;  // picked up again on its way home: it stays in hand
-               show(soap, false);
-               show(soapButton, true);
-               play(stepTimeline, "btn1Blink", true);
-             }}});
+  skeleton.cues({{0.5f, [this] {
+                    if (soapDragging) return;  // picked up again on its way home: it stays in hand
+                    show(soap, false);
+                    show(soapButton, true);
+                    play(stepTimeline, kSoap.blink, true);
+                  }}});
 }
 
-void GamePlaySceneDressCleaning::letGoNeedle(int k) {
-  sound(kDragged);
+// A needle or the iron let go short: it vanishes and its button is back at once; the blink
+// follows when the tool would have reached home.
+void GamePlaySceneDressCleaning::letGo(const ToolRow& row, DragTool& tool, engine::Node* node,
+                                       engine::Node* button) {
+  skeleton.stopEffectsAndPlay(kDragged);
   restHint();
-  needleDragging[k] = false;
-  needleTools_[k].returnHome(0.5f);
-  show(needles[k], false);
-  show(needleButton, true);
-  runSteps({{0.5f, [this, k] { play(stepTimeline, kTearSteps[k].ownBlink, true); }}});
-}
-
-void GamePlaySceneDressCleaning::letGoIron() {
-  sound(kDragged);
-  restHint();
-  ironDragging = false;
-  ironTool_.returnHome(0.5f);
-  show(iron, false);
-  show(ironButton, true);
-  runSteps({{0.5f, [this] { play(stepTimeline, "btn3Blink", true); }}});
+  tool.returnHome(0.5f);
+  show(node, false);
+  show(button, true);
+  const char* blink = row.blink;
+  skeleton.cues({{0.5f, [this, blink] { play(stepTimeline, blink, true); }}});
 }

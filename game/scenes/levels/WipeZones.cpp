@@ -7,7 +7,6 @@
 
 namespace {
 constexpr int kPuffEvery = 30;
-constexpr int kFaint = 10;  // at or below this the spot is wiped clean in one go
 }  // namespace
 
 int WipeZones::rub(const engine::Node* tool, int& rubCounter, Music& sound) {
@@ -22,14 +21,17 @@ int WipeZones::rub(const engine::Node* tool, int& rubCounter, Music& sound) {
 }
 
 void WipeZones::rubOne(const WipeZone& z, int& rubCounter, Music& sound) const {
-  if (z.rubbing) z.rubbing->setVisible(true);
+  if (z.rubbing) {
+    z.rubbing->setVisible(true);
+    if (restartEveryRub) z.rubbing->resetSystem();
+  }
   if (++rubCounter % kPuffEvery == 0) {
-    if (z.rubbing) z.rubbing->resetSystem();
+    if (z.rubbing && !restartEveryRub) z.rubbing->resetSystem();
     sound.playEffect(rubSound);
   }
   if (!z.spot) return;
   int a = z.spot->opacity();
-  if (a > kFaint) {
+  if (a > faint) {
     z.spot->setOpacity(a - 1);
     if (z.along) z.along->setOpacity(z.along->opacity() - 1);
   } else if (a > 0 && wipeFaint) {

@@ -37,6 +37,11 @@ class WipeZones {
   // Shown whenever a zone is rubbed, e.g. a spray's mist that shows only over the dirt (not
   // owned; null: none).
   engine::Node* shownWhileRubbing = nullptr;
+  // At or below this opacity a spot is wiped clean in one go.
+  int faint = 10;
+  // The rubbing effect restarts on every rub rather than with the sound on every 30th (a foam
+  // that keeps coming while the tool moves).
+  bool restartEveryRub = false;
 
  private:
   void rubOne(const WipeZone& z, int& rubCounter, Music& sound) const;
