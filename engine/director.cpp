@@ -15,11 +15,6 @@
 
 namespace engine {
 
-Director& Director::instance() {
-  static Director d;
-  return d;
-}
-
 void Director::setDesignResolution(Size size, ResolutionPolicy policy) {
   if (size == kDesignSize && policy == ResolutionPolicy::ExactFit) return;
   log("director: only 640 x 960 exact fit is drawn; asked for %.0f x %.0f", size.width,
@@ -160,7 +155,7 @@ void Director::stopAnimation() {
   animating_ = false;
   Audio::instance().pause();
   // Going to the background, where no frame may come again to write what a lock held back.
-  Settings::shared().flush();
+  Settings::instance().flush();
 }
 
 void Director::startAnimation() {
@@ -174,7 +169,7 @@ void Director::mainLoop(float dt) {
   time_ += dt;
   // Writes the platform side's lock held back get one short try a frame, before this frame's
   // own writes join them.
-  Settings::shared().pump();
+  Settings::instance().pump();
   dispatchInput();
   std::vector<std::function<void()>> work;
   work.swap(posted_);

@@ -102,7 +102,8 @@ class Director {
   Scene* shownScene() const;
   int fadeOpacity() const;
 
-  // Drops every scene, queued input, pending work and HTTP request (tests, process end).
+  // Drops every scene, queued input, pending work, listener and HTTP request: what a launch again
+  // in the same process needs. Context::reset() puts the other services back as well.
   void reset();
 
  private:

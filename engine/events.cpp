@@ -5,11 +5,6 @@
 
 namespace engine {
 
-EventDispatcher& EventDispatcher::instance() {
-  static EventDispatcher d;
-  return d;
-}
-
 void EventDispatcher::add(Listener* listener) {
   if (!listener || listener->registered_) return;
   listener->registered_ = true;

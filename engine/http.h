@@ -71,6 +71,7 @@ class HttpClient {
     Done done;
     HttpResponse response;
   };
+  friend class Context;
   HttpClient();
   ~HttpClient();
   void fail(Id id, HttpResponse response, const std::string& why, Done done);

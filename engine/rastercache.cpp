@@ -7,11 +7,6 @@
 
 namespace engine {
 
-RasterCache& RasterCache::instance() {
-  static RasterCache cache;
-  return cache;
-}
-
 RasterCache::~RasterCache() {
   clear();
 }

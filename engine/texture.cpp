@@ -202,11 +202,6 @@ size_t Texture::uploadCount() {
   return uploaded().size();
 }
 
-TextureCache& TextureCache::instance() {
-  static TextureCache c;
-  return c;
-}
-
 RefPtr<Texture> TextureCache::get(const std::string& name) {
   if (auto it = cache_.find(name); it != cache_.end()) return it->second;
   std::string path = pathOf(name);

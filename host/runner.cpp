@@ -337,7 +337,7 @@ bool Runner::step(const Command& c) {
       frame();
       return true;
     case Verb::Set: {
-      auto& s = engine::Settings::shared();
+      auto& s = engine::Settings::instance();
       if (c.type == scenario::Type::Bool)
         s.setBool(c.key, c.flag);
       else if (c.type == scenario::Type::Int)
@@ -547,7 +547,7 @@ bool Runner::expectState(const Command& c) {
     return name == c.text || fail(c, "scene " + c.text, name);
   }
   if (c.verb == Verb::ExpectSetting) {
-    auto value = engine::Settings::shared().describe(c.key);
+    auto value = engine::Settings::instance().describe(c.key);
     std::string want = c.absent ? "absent" : "\"" + c.text + "\"";
     std::string got = value ? "\"" + *value + "\"" : "absent";
     return got == want || fail(c, "setting " + c.key + " = " + want, got);

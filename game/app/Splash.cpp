@@ -19,7 +19,7 @@ engine::RefPtr<Splash> Splash::create() {
 bool Splash::init() {
   if (!loadAd::init()) return false;
   engine::TextureCache::instance().clear();
-  auto& s = engine::Settings::shared();
+  auto& s = engine::Settings::instance();
   for (const char* key : {keys::rulesMetaResponce, keys::rulesExitMetaResponce, keys::exitImagePath,
                           keys::adImagePath, keys::newImagePath}) {
     s.setString(key, keys::kNull);

@@ -10,15 +10,15 @@ Animations::Animations() {
 }
 
 void Animations::enableSceneTouch() {
-  engine::Settings::shared().setBool(keys::touchState, true);
+  engine::Settings::instance().setBool(keys::touchState, true);
 }
 
 void Animations::disableSceneTouch() {
-  engine::Settings::shared().setBool(keys::touchState, false);
+  engine::Settings::instance().setBool(keys::touchState, false);
 }
 
 bool Animations::isSceneTouchEnable() {
-  return engine::Settings::shared().getBool(keys::touchState, true);
+  return engine::Settings::instance().getBool(keys::touchState, true);
 }
 
 void Animations::runScene(engine::Scene* scene) {

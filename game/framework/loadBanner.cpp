@@ -15,7 +15,7 @@ float bannerSceneScale(int banner, int screen, bool* usable) {
 }
 
 void loadBanner::setSceneScale(engine::Layer* layer) {
-  auto& settings = engine::Settings::shared();
+  auto& settings = engine::Settings::instance();
   bool known = settings.getBool(keys::scaleY, false);
   bool allowed = settings.getBool(keys::bannerAllowed, false);
   if (known) {

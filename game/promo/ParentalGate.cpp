@@ -18,7 +18,7 @@ constexpr uint32_t kTitleColour = 0x8f6ab8;
 }  // namespace
 
 void ParentalGate::guard(std::function<void()> open) {
-  if (!engine::Settings::shared().getBool(keys::parentalGate, true)) {
+  if (!engine::Settings::instance().getBool(keys::parentalGate, true)) {
     if (open) open();
     return;
   }

@@ -58,7 +58,7 @@ bool mainAd::init(engine::Menu* withMenu, engine::Layer* layer) {
   if (!loadAd::init()) return false;
   parentLayer = layer;
   menu = withMenu;
-  auto& settings = engine::Settings::shared();
+  auto& settings = engine::Settings::instance();
   onMain = settings.getBool(keys::isOnMain, false);
   adImageAvailable = settings.getBool(keys::downloadAdImageComplete, false);
   thumbImageAvailable = settings.getBool(keys::downloadThumbImageComplete, false);
@@ -239,7 +239,7 @@ void mainAd::closeAd() {
   after(kSettle, [this] {
     enableSceneTouch();
     exitOpen = false;
-    engine::Settings::shared().setBool(keys::isAdShowing, false);
+    engine::Settings::instance().setBool(keys::isAdShowing, false);
     enableMenu(true);
   });
 }
@@ -250,7 +250,7 @@ void mainAd::openPromotedApp() {
   panelTimeline->play("adOutGoing", false);
   after(kSettle, [this] {
     enableSceneTouch();
-    engine::Settings::shared().setBool(keys::isAdShowing, false);
+    engine::Settings::instance().setBool(keys::isAdShowing, false);
     enableMenu(true);
   });
 }
@@ -269,7 +269,7 @@ void mainAd::openNotice() {
   privacyBtn->setVisible(false);
   link->setVisible(true);
   panelTimeline->play("policyInComing", false);
-  engine::Settings::shared().setBool(keys::isAdShowing, true);
+  engine::Settings::instance().setBool(keys::isAdShowing, true);
   noticeOpen = true;
   after(kSettle, [this] {
     enableSceneTouch();
@@ -285,7 +285,7 @@ void mainAd::closeNotice() {
   panelTimeline->play("policyOutGoing", false);
   after(kSettle, [this] {
     enableSceneTouch();
-    engine::Settings::shared().setBool(keys::isAdShowing, false);
+    engine::Settings::instance().setBool(keys::isAdShowing, false);
     enableMenu(true);
   });
 }
@@ -331,7 +331,7 @@ void mainAd::openExitPanel() {
 
 void mainAd::closeExitPanelByBack() {
   exitOpen = false;
-  bool loading = engine::Settings::shared().getBool(keys::isOnLoading, false);
+  bool loading = engine::Settings::instance().getBool(keys::isOnLoading, false);
   if (onMain || loading) SendMessageWithParams("hideAd", nullptr);
   after(kSettle, [this] {
     enableSceneTouch();

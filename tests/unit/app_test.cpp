@@ -95,7 +95,7 @@ TEST_F(AppTest, GateHandsOverToTheSplashAfterFourTenthsAndTouchesDoNothing) {
                                    "set downloadExitImageComplete=false",
                                    "set downloadThumbImageComplete=false"};
   EXPECT_EQ(splash, want);
-  EXPECT_EQ(Settings::shared().describe(keys::touchState), "false");
+  EXPECT_EQ(Settings::instance().describe(keys::touchState), "false");
   frames(15);
   EXPECT_FALSE(Director::instance().isFading());
   seen.clear();

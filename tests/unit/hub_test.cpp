@@ -162,7 +162,7 @@ TEST_F(HubTest, BlockedTouchesReachNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     openHub();
-    Settings::shared().setBool(c.key, c.value);
+    Settings::instance().setBool(c.key, c.value);
     seen.clear();
     for (Vec2 at : {kHome, centreOf(1), centreOf(7), Vec2{320, 36}})
       tap(at);
@@ -170,12 +170,12 @@ TEST_F(HubTest, BlockedTouchesReachNothing) {
     EXPECT_TRUE(scenes().empty());
     EXPECT_TRUE(sounds().empty());
     EXPECT_EQ(hub->touchParticle->position(), (Vec2{320, 480}));
-    Settings::shared().setBool(c.key, !c.value);
+    Settings::instance().setBool(c.key, !c.value);
   }
 }
 
 TEST_F(HubTest, ParticlesFollowTheFingerInTheSqueezedLayer) {
-  auto& settings = Settings::shared();
+  auto& settings = Settings::instance();
   settings.setBool(keys::scaleY, true);
   settings.setInt(keys::adData, 96);  // a tenth of the 960-pixel screen
   openHub();

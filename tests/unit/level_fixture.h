@@ -13,8 +13,6 @@ class LevelTest : public GameTest {
   void SetUp() override {
     GameTest::SetUp();
     auto& files = engine::Files::instance();
-    oldRoot = files.root();
-    oldPaths = files.searchPaths();
     files.setRoot(ATELIER_ASSETS);
     files.clearSearchPaths();
     for (const char* p : {"Armature", "misc", "scenes", "sounds", "starsPop", "promotion", "res"})
@@ -23,15 +21,8 @@ class LevelTest : public GameTest {
     engine::Director::instance().setRenderer(renderer.get());
   }
   void TearDown() override {
-    engine::Director::instance().reset();
+    GameTest::TearDown();  // the scene, the pictures and the content paths go
     engine::Director::instance().setRenderer(nullptr);
-    engine::TextureCache::instance().clear();
-    auto& files = engine::Files::instance();
-    files.setRoot(oldRoot);
-    files.clearSearchPaths();
-    for (auto& p : oldPaths)
-      files.addSearchPath(p);
-    GameTest::TearDown();
   }
   void run(engine::RefPtr<engine::Scene> scene) {
     engine::Director::instance().runWithScene(scene.get());
@@ -55,8 +46,6 @@ class LevelTest : public GameTest {
   }
 
   std::unique_ptr<engine::Renderer> renderer;
-  std::string oldRoot;
-  std::vector<std::string> oldPaths;
 
  private:
   void touch(int phase, engine::Vec2 p, int id) {

@@ -85,7 +85,7 @@ void GamePlaySceneSelection::onEnterTransitionDidFinish() {
 
 bool GamePlaySceneSelection::touchesBlocked() {
   return !isSceneTouchEnable() ||
-         engine::Settings::shared().getBool(keys::touchStateParentScene, false);
+         engine::Settings::instance().getBool(keys::touchStateParentScene, false);
 }
 
 bool GamePlaySceneSelection::onTouchBegan(const engine::Touch& touch) {

@@ -44,7 +44,7 @@ engine::RefPtr<MainMenu> MainMenu::create() {
 bool MainMenu::init() {
   if (!loadAd::init()) return false;
   engine::TextureCache::instance().clear();
-  engine::Settings::shared().setInt(keys::sceneTurn, 0);
+  engine::Settings::instance().setInt(keys::sceneTurn, 0);
 
   routeTouches(true);
 
@@ -94,7 +94,7 @@ void MainMenu::onEnter() {
 
   bannerBackdrop = addBannerBackdrop();
 
-  auto& settings = engine::Settings::shared();
+  auto& settings = engine::Settings::instance();
   settings.setBool(keys::bannerAllowed, true);
   engine::RefPtr<mainAd> ad = mainAd::createmainAd(nullptr, this);
   settings.setBool(keys::isAdShowing, false);
@@ -144,7 +144,7 @@ void MainMenu::startIdleLoops() {
 }
 
 void MainMenu::collectAdsStatus(float) {
-  if (!engine::Settings::shared().getBool(keys::scaleY, false)) return;
+  if (!engine::Settings::instance().getBool(keys::scaleY, false)) return;
   ++adPollCount;
   setSceneScale(this);
   runAction(engine::sequence(
@@ -155,7 +155,7 @@ void MainMenu::collectAdsStatus(float) {
 // --- touches ---
 
 bool MainMenu::onTouchBegan(const engine::Touch& touch) {
-  panelInFront = engine::Settings::shared().getBool(keys::isAdShowing, false);
+  panelInFront = engine::Settings::instance().getBool(keys::isAdShowing, false);
   if (!isSceneTouchEnable() || panelInFront) return false;
   engine::Vec2 at = toNodeSpace(touch.location);
   touchParticle->setPosition(at);

@@ -584,7 +584,7 @@ void GamePlaySceneBoyDressMaking::arriveCoat(int category, const std::string& te
                                              engine::Sprite* target, int item) {
   target->setVisible(true);
   if (category != 0) return;
-  engine::Settings::shared().setInt(keys::GroomDressUp[0], item);
+  engine::Settings::instance().setInt(keys::GroomDressUp[0], item);
   playDressingVoice();
   target->setTexture(texturePath);
   auto& pieces = coatGrid.setup.targets;
@@ -606,7 +606,7 @@ void GamePlaySceneBoyDressMaking::arriveShoes(int category, const std::string& t
                                               engine::Sprite* target, int item) {
   target->setVisible(true);
   if (category != 0) return;
-  engine::Settings::shared().setInt(keys::GroomDressUp[1], item);
+  engine::Settings::instance().setInt(keys::GroomDressUp[1], item);
   playDressingVoice();
   target->setTexture(texturePath);
   if (shoesGrid.setup.targets.size() > 1 && shoesGrid.setup.targets[1]) {

@@ -149,8 +149,8 @@ void GamePlaySceneMeasurment::arrive(int category, const std::string& texturePat
   playEffect(ItemGrid::arrivalVoice());
   target->setTexture(texturePath);
   if (c.key) {
-    engine::Settings::shared().setInt(c.key, item);
-    engine::Settings::shared().setInt(keys::GirlDressUp[category], item);
+    engine::Settings::instance().setInt(c.key, item);
+    engine::Settings::instance().setInt(keys::GirlDressUp[category], item);
   }
   playEffect("sounds/completion.mp3");
   LevelParticles::burst(skeleton.particles.get(c.burst));
@@ -162,7 +162,7 @@ void GamePlaySceneMeasurment::arrive(int category, const std::string& texturePat
 }
 
 void GamePlaySceneMeasurment::transferStyling() {
-  auto& settings = engine::Settings::shared();
+  auto& settings = engine::Settings::instance();
   for (int c = 0; c < kDecorations; ++c) {
     int item = settings.getInt(kCategories[c].key, 0);
     auto* part = dynamic_cast<engine::Sprite*>(clientPart(kCategories[c].part));

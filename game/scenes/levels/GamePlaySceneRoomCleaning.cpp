@@ -527,7 +527,7 @@ void GamePlaySceneRoomCleaning::arrive(int category, const std::string& textureP
     target->setTexture(texturePath);
   }
   grid.applied[category] = true;
-  engine::Settings::shared().setInt(keys::GirlDressUp[category], item);
+  engine::Settings::instance().setInt(keys::GirlDressUp[category], item);
   playEffect(kCompletion);
   LevelParticles::burst(skeleton.particles.get(kDecorations[category].burst));
   flying->removeFromParent();

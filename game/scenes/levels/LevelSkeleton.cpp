@@ -30,7 +30,7 @@ bool LevelSkeleton::create(const Setup& s) {
   events.addWithSceneGraphPriority(tilt.get(), &level_);
   level_.routeTouches(true);
 
-  auto& settings = engine::Settings::shared();
+  auto& settings = engine::Settings::instance();
   settings.setInt(keys::sceneTurn, s.sceneTurn);
   for (const char* key : s.resetKeys)
     settings.setInt(key, 0);
@@ -135,7 +135,7 @@ void LevelSkeleton::pauseHint() {
 
 bool LevelSkeleton::gateOpen() const {
   return level_.isSceneTouchEnable() &&
-         !engine::Settings::shared().getBool(keys::touchStateParentScene, false);
+         !engine::Settings::instance().getBool(keys::touchStateParentScene, false);
 }
 
 bool LevelSkeleton::chromeTouch(const engine::Touch& touch) {
@@ -147,7 +147,7 @@ bool LevelSkeleton::chromeTouch(const engine::Touch& touch) {
     level_.stopAllActions();
     level_.stopAllEffect();
     level_.playEffect("sounds/selection.mp3");
-    engine::Settings::shared().setInt(keys::HandPointerPosition, 2);
+    engine::Settings::instance().setInt(keys::HandPointerPosition, 2);
     level_.runScene(GamePlaySceneSelection::createScene().get());
     return true;
   }
