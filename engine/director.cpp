@@ -38,13 +38,13 @@ Vec2 Director::designToPixel(Vec2 d) const {
 
 void Director::runWithScene(Scene* scene) {
   if (!scene) return;
-  next_ = scene;
+  next_ = RefPtr<Scene>(scene);
   nextFades_ = false;
 }
 
 void Director::replaceScene(Scene* scene) {
   if (!scene) return;
-  next_ = scene;
+  next_ = RefPtr<Scene>(scene);
   nextFades_ = running_ != nullptr || fadeTo_ != nullptr;
 }
 

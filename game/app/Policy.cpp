@@ -37,6 +37,5 @@ void Policy::onEnterTransitionDidFinish() {
   runAction(engine::sequence({engine::delay(0.4f), engine::call([this] {
                                 engine::EventDispatcher::instance().removeAllListeners();
                                 runScene(Splash::createScene().get());
-                              })})
-                .get());
+                              })}));
 }

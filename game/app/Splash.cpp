@@ -40,19 +40,18 @@ bool Splash::init() {
   auto bg = engine::Sprite::create("adLoading/bg.png");
   bg->setPosition(320, 480);
   if (visible.width < visible.height) bg->setRotation(90);
-  addChild(bg.get(), 30);
+  addChild(bg, 30);
   background = bg.get();
   auto title = engine::Sprite::create("adLoading/title.png");
   title->setPosition(centreX, centreY);
-  addChild(title.get(), 30);
+  addChild(title, 30);
   auto loading = engine::Sprite::create("adLoading/loading.png");
   loading->setPosition(loadingX, loadingY);
-  addChild(loading.get(), 30);
+  addChild(loading, 30);
 
   runAction(engine::sequence({engine::delay(3.0f), engine::call([this] {
                                 engine::EventDispatcher::instance().removeAllListeners();
                                 runScene(MainMenu::createScene().get());
-                              })})
-                .get());
+                              })}));
   return true;
 }

@@ -27,7 +27,6 @@ void Animations::runScene(engine::Scene* scene) {
 
 void Animations::shakeNode(engine::Node* node, float dx, float dy, float duration) {
   if (!node) return;
-  node->runAction(engine::repeatForever(engine::sequence({engine::moveBy(duration, {dx, dy}),
-                                                          engine::moveBy(duration, {-dx, -dy})}))
-                      .get());
+  node->runAction(engine::repeatForever(engine::sequence(
+      {engine::moveBy(duration, {dx, dy}), engine::moveBy(duration, {-dx, -dy})})));
 }

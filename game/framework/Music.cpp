@@ -48,7 +48,7 @@ void Music::addSoundButton(float x, float y, engine::Node* layer) {
   button->setPosition(x, y);
   auto menu = engine::Menu::create({button.get()});
   menu->setPosition(0, 0);
-  layer->addChild(menu.get(), 2);
+  layer->addChild(menu, 2);
   soundButton = button.get();
   soundMenu = menu.get();
 }
@@ -57,8 +57,7 @@ void Music::toggleSound() {
   bool touches = engine::Settings::instance().getBool(keys::touchState, true);
   if (soundButton) {
     soundButton->runAction(engine::sequence({engine::cubicInOut(engine::scaleTo(0.2f, 0.8f)),
-                                             engine::cubicInOut(engine::scaleTo(0.2f, 1.0f))})
-                               .get());
+                                             engine::cubicInOut(engine::scaleTo(0.2f, 1.0f))}));
   }
   if (!touches) return;
   musicOn = !musicOn;

@@ -49,6 +49,6 @@ engine::Sprite* loadBanner::addBannerBackdrop() {
   black->setAnchor({0, 0});
   black->setScale(9.8f, 10.0f);
   black->setPosition(0, 960);
-  addChild(black.get(), 20);
+  addChild(black, 20);
   return black.get();
 }

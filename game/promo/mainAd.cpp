@@ -34,8 +34,8 @@ engine::Node* placeTree(engine::Node* owner, const char* file, engine::Timeline*
   if (!root || !frames) return nullptr;
   root->setPosition(320, 480);
   root->setGlobalZOrder(20);
-  owner->addChild(root.get(), 0);
-  root->runAction(frames.get());
+  owner->addChild(root, 0);
+  root->runAction(frames);
   frames->gotoFrameAndPause(0);
   *timeline = frames.get();
   return root.get();
@@ -347,7 +347,7 @@ void mainAd::enableMenu(bool on) {
 }
 
 void mainAd::after(float seconds, std::function<void()> fn) {
-  runAction(engine::sequence({engine::delay(seconds), engine::call(std::move(fn))}).get());
+  runAction(engine::sequence({engine::delay(seconds), engine::call(std::move(fn))}));
 }
 
 void mainAd::openStorePage(const std::string& package) {

@@ -35,7 +35,7 @@ TEST_F(ContextTest, ResetPutsEveryServiceBackToItsFreshState) {
 
   RefPtr<Scene> scene = Scene::create();
   RefPtr<Node> node = Node::create();
-  scene->addChild(node.get());
+  scene->addChild(node);
   int ticks = 0;
   node->schedule([&](float) { ++ticks; }, "tick");
   auto touch = TouchListener::create();

@@ -21,7 +21,7 @@ class FrameworkTest : public GameTest {
     GameTest::SetUp();
     screen = createInit<Screen>();
     scene = Scene::create();
-    scene->addChild(screen.get());
+    scene->addChild(screen);
     Director::instance().runWithScene(scene.get());
     frames(1);
     seen.clear();
@@ -186,7 +186,7 @@ TEST_F(FrameworkTest, SoundButtonIsPressedByATap) {
 
 TEST_F(FrameworkTest, ShakeMovesAndComesBackUntilStopped) {
   RefPtr<Node> n = Node::create();
-  screen->addChild(n.get());
+  screen->addChild(n);
   n->setPosition(50, 50);
   screen->shakeNode(n.get(), 4, 0, 0.35f);
   frames(21);

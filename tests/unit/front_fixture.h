@@ -68,7 +68,7 @@ class FrontTest : public GameTest {
   static engine::RefPtr<engine::Scene> sceneOf(engine::RefPtr<engine::Layer> layer) {
     if (!layer) return nullptr;
     auto scene = engine::Scene::create();
-    scene->addChild(layer.get());
+    scene->addChild(layer);
     return scene;
   }
   // Puts the scene on screen at once (no fade) and runs its first frame.

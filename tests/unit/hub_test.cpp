@@ -81,7 +81,7 @@ TEST_F(HubTest, EntryPlacesTheChromeAndLoopsAni1OnceTheFadeIsOver) {
 
 TEST_F(HubTest, HomeLeavesForTheMainMenuWithTheSelectionSound) {
   standInLevels();
-  hub->runAction(delay(60).get());  // a step still pending on the layer
+  hub->runAction(delay(60));  // a step still pending on the layer
   Director::instance().queueTouch(0, 0, kHome);
   Director::instance().queueTouch(2, 0, kHome);
   tap(centreOf(1));  // no longer heard: the hub's listeners are gone
@@ -97,7 +97,7 @@ TEST_F(HubTest, EachAreaOpensItsLevelWithItsGroupsLeaveSteps) {
     SCOPED_TRACE(level);
     openHub();
     asked.clear();
-    hub->runAction(delay(60).get());
+    hub->runAction(delay(60));
     tapTwice(centreOf(level));
     EXPECT_EQ(asked, std::vector<int>{level});  // the second tap was not heard
     EXPECT_EQ(scenes(), std::vector<std::string>{"StandInLevel"});
@@ -134,7 +134,7 @@ TEST_F(HubTest, OverlappingAreasOpenTheLowestNumberOnce) {
 TEST_F(HubTest, AnAreaWhoseLevelIsNotBuiltDoesNothing) {
   standInLevels({6});
   area(5)->setPosition(area(6)->position());  // 5 is tested first and decides alone
-  hub->runAction(delay(60).get());
+  hub->runAction(delay(60));
   tapTwice(centreOf(6));
   EXPECT_EQ(asked, (std::vector<int>{5, 5}));  // both taps heard: nothing was torn down
   EXPECT_TRUE(scenes().empty());

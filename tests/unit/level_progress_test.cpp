@@ -70,7 +70,7 @@ TEST_F(LevelProgressTest, TheLevelEndIsTheLastStepAndOtherScreensAreNoLevel) {
   RefPtr<Scene> scene = createLevelScene(3);
   run(scene);
   auto* layer = dynamic_cast<Layer*>(scene->children()[0].get());
-  layer->addChild(LevelUp::createLevelUp(nullptr, layer, 3).get(), 20);
+  layer->addChild(LevelUp::createLevelUp(nullptr, layer, 3), 20);
   LevelStep end = levelStep(scene.get());
   EXPECT_EQ(end.step, end.steps);
   EXPECT_EQ(end.name, "level end");

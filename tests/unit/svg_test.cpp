@@ -102,7 +102,7 @@ TEST_F(SvgTest, AWindowOfAnotherSizeDrawsPicturesRasterisedForIt) {
   RefPtr<Sprite> sprite = Sprite::create("halves.png");
   sprite->setAnchor({0, 0});
   sprite->setPosition(100, 100);
-  scene->addChild(sprite.get());
+  scene->addChild(sprite);
   renderer->draw(scene.get(), 0);
   EXPECT_EQ(sprite->texture()->pixelWidth(), 200);
 

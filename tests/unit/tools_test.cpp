@@ -15,7 +15,7 @@ class ToolsTest : public EngineTest {
     EngineTest::SetUp();
     scene = Scene::create();
     layer = Layer::create();
-    scene->addChild(layer.get());
+    scene->addChild(layer);
     Director::instance().runWithScene(scene.get());
     frames(1);
   }
@@ -23,7 +23,7 @@ class ToolsTest : public EngineTest {
     RefPtr<Sprite> s = Sprite::create();
     s->setContentSize(size);
     s->setPosition(at);
-    parent->addChild(s.get());
+    parent->addChild(s);
     return s.get();
   }
   RefPtr<Scene> scene;
@@ -57,7 +57,7 @@ TEST_F(ToolsTest, SpotsAndToolsOfDifferentParentsMeetInWorldSpace) {
   RefPtr<Node> panel = Node::create();
   panel->setPosition(200, 0);
   panel->setScale(2);
-  layer->addChild(panel.get());
+  layer->addChild(panel);
   Sprite* spot = sprite(panel.get(), {50, 50}, {20, 20});  // world (100..140) + 200 offset
   Sprite* tool = sprite(layer.get(), {300, 100}, {10, 10});
   EXPECT_TRUE(overlaps(tool, spot));
@@ -68,7 +68,7 @@ TEST_F(ToolsTest, SpotsAndToolsOfDifferentParentsMeetInWorldSpace) {
 TEST_F(ToolsTest, ADraggedToolFollowsTheFingerAndGoesHome) {
   RefPtr<Node> panel = Node::create();
   panel->setPosition(100, 0);
-  layer->addChild(panel.get());
+  layer->addChild(panel);
   Sprite* tool = sprite(panel.get(), {20, 30}, {10, 10});
   DragTool drag;
   drag.pickUp(tool);

@@ -193,7 +193,7 @@ void GamePlaySceneBoyDressMaking::onEnterTransitionDidFinish() {
 }
 
 void GamePlaySceneBoyDressMaking::runSteps(std::vector<engine::FinitePtr> steps) {
-  runAction(engine::sequence(std::move(steps)).get());
+  runAction(engine::sequence(std::move(steps)));
 }
 
 void GamePlaySceneBoyDressMaking::sound(const std::string& file, bool loop) {
@@ -255,8 +255,7 @@ void GamePlaySceneBoyDressMaking::pressMachine() {
                                    engine::delay(kSewSeconds), engine::call([this] {
                                      stopAllEffect();
                                      machineHoldCount = 2;
-                                   })})
-                     .get());
+                                   })}));
 }
 
 void GamePlaySceneBoyDressMaking::pickUpCutter(int n) {
@@ -519,7 +518,7 @@ void GamePlaySceneBoyDressMaking::releaseMachine() {
               show(pent, true);
             }),
             engine::delay(0.5f), engine::call([this] {
-              if (pent) pent->runAction(engine::moveTo(1, kTrousersOnBoy).get());
+              if (pent) pent->runAction(engine::moveTo(1, kTrousersOnBoy));
               show(pent, false);
               show(legSprite, false);
               sound("sounds/pop_up_close.mp3");

@@ -217,7 +217,7 @@ void GamePlaySceneDressCleaning::runSteps(std::initializer_list<Step> steps) {
     sequence.push_back(engine::delay(s.delay));
     sequence.push_back(engine::call(s.fn));
   }
-  runAction(engine::sequence(std::move(sequence)).get());
+  runAction(engine::sequence(std::move(sequence)));
 }
 
 void GamePlaySceneDressCleaning::sound(const std::string& file, bool loop) {

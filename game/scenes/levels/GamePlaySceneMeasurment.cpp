@@ -113,7 +113,7 @@ void GamePlaySceneMeasurment::buildGrid() {
   for (engine::Sprite* thumb : grid.thumbnails[kNecklaces]) {
     engine::RefPtr<engine::Sprite> keep(thumb);
     thumb->removeFromParent();
-    grid1->addChild(thumb, 3);
+    grid1->addChild(keep, 3);
   }
 }
 

@@ -37,7 +37,7 @@ bool shownAndHit(const engine::Node* button, engine::Vec2 world) {
 }  // namespace
 
 void GamePlaySceneMeasurment::after(float seconds, std::function<void()> fn) {
-  runAction(engine::sequence({engine::delay(seconds), engine::call(std::move(fn))}).get());
+  runAction(engine::sequence({engine::delay(seconds), engine::call(std::move(fn))}));
 }
 
 void GamePlaySceneMeasurment::play(engine::Timeline* timeline, const std::string& animation,
@@ -75,20 +75,18 @@ void GamePlaySceneMeasurment::runIntro() {
       play(stepTimeline, animation);
     });
   };
-  runAction(
-      engine::sequence(
-          {engine::delay(1.0f), step("sounds/popup/2.mp3", girl2Timeline, "reaction", "popup1Come"),
-           engine::delay(6.0f),
-           step("sounds/pop_up_close.mp3", girl2Timeline, "breathing", "popup1Back"),
-           engine::delay(1.0f), step("sounds/popup/3.mp3", girl1Timeline, "speaking", "popup2Come"),
-           engine::delay(4.0f),
-           step("sounds/pop_up_close.mp3", girl1Timeline, "Breathing", "popup2Back"),
-           engine::delay(1.0f), step("sounds/pop_up_close.mp3", nullptr, "", "girlsBack"),
-           engine::delay(1.0f), engine::call([this] {
-             tapeButtonActive[1] = true;
-             play(stepTimeline, "btn0Ani", true);
-           })})
-          .get());
+  runAction(engine::sequence(
+      {engine::delay(1.0f), step("sounds/popup/2.mp3", girl2Timeline, "reaction", "popup1Come"),
+       engine::delay(6.0f),
+       step("sounds/pop_up_close.mp3", girl2Timeline, "breathing", "popup1Back"),
+       engine::delay(1.0f), step("sounds/popup/3.mp3", girl1Timeline, "speaking", "popup2Come"),
+       engine::delay(4.0f),
+       step("sounds/pop_up_close.mp3", girl1Timeline, "Breathing", "popup2Back"),
+       engine::delay(1.0f), step("sounds/pop_up_close.mp3", nullptr, "", "girlsBack"),
+       engine::delay(1.0f), engine::call([this] {
+         tapeButtonActive[1] = true;
+         play(stepTimeline, "btn0Ani", true);
+       })}));
 }
 
 // --- touch down ------------------------------------------------------------------------------
@@ -147,9 +145,8 @@ bool GamePlaySceneMeasurment::necklaceButtonTouch(engine::Vec2 world) {
   playEffect("sounds/item-Pick.mp3");
   necklaceButtonActive = false;
   play(stepTimeline, "necklaceCome");
-  button->runAction(engine::sequence({engine::scaleTo(0.15f, 0.75f), engine::delay(0.15f),
-                                      engine::scaleTo(0.15f, 1.0f)})
-                        .get());
+  button->runAction(engine::sequence(
+      {engine::scaleTo(0.15f, 0.75f), engine::delay(0.15f), engine::scaleTo(0.15f, 1.0f)}));
   grid.gridTabsEnabled = true;
   grid.currentCategory = kNecklaces;
   if (grid1) grid1->setVisible(true);
@@ -236,18 +233,17 @@ void GamePlaySceneMeasurment::measure(int k) {
   if (indicationTimeline) indicationTimeline->gotoFrameAndPause(0);
   play(stepTimeline, numbered("measure", k));
   runAction(engine::sequence(
-                {engine::delay(2.0f), engine::call([this, k] {
-                   playEffect(kVoices[k]);
-                   LevelParticles::burst(skeleton.particles.get("particles/itemExplosion.plist"));
-                   play(girl2Timeline, "reaction");
-                   if (engine::Node* t = skeleton.find({"measureW"})) {
-                     t->runAction(engine::moveTo(0.5f, kTapeHome).get());
-                     t->setVisible(true);
-                   }
-                 }),
-                 engine::delay(0.5f), engine::call([this, k] { measured(k); }), engine::delay(3.5f),
-                 engine::call([this] { play(girl2Timeline, "breathing", true); })})
-                .get());
+      {engine::delay(2.0f), engine::call([this, k] {
+         playEffect(kVoices[k]);
+         LevelParticles::burst(skeleton.particles.get("particles/itemExplosion.plist"));
+         play(girl2Timeline, "reaction");
+         if (engine::Node* t = skeleton.find({"measureW"})) {
+           t->runAction(engine::moveTo(0.5f, kTapeHome));
+           t->setVisible(true);
+         }
+       }),
+       engine::delay(0.5f), engine::call([this, k] { measured(k); }), engine::delay(3.5f),
+       engine::call([this] { play(girl2Timeline, "breathing", true); })}));
 }
 
 // The tape is back on its button: the next measurement, or after the fifth the scissors.
@@ -288,8 +284,7 @@ void GamePlaySceneMeasurment::chalkTouch(engine::Vec2 world) {
                               engine::delay(1.0f), engine::call([this] {
                                 cutActive[1] = true;
                                 play(dressDesignTimeline, "scissorBlink1", true);
-                              })})
-                .get());
+                              })}));
 }
 
 void GamePlaySceneMeasurment::cutTouch(int k, engine::Vec2 world) {
@@ -311,8 +306,7 @@ void GamePlaySceneMeasurment::cutTouch(int k, engine::Vec2 world) {
                                 playEffect("sounds/pop_up_close.mp3");
                                 play(stepTimeline, "dressDesignBack");
                               }),
-                              engine::delay(0.67f), engine::call([this] { clothCut(); })})
-                .get());
+                              engine::delay(0.67f), engine::call([this] { clothCut(); })}));
 }
 
 // The cloth panel has gone: the client wears the plain new dress and the dress button blinks.
@@ -379,8 +373,7 @@ void GamePlaySceneMeasurment::scissorsMoved(engine::Vec2 world) {
                               engine::delay(1.0f), engine::call([this] {
                                 chalkActive = true;
                                 play(dressDesignTimeline, "chalkBlink", true);
-                              })})
-                .get());
+                              })}));
 }
 
 void GamePlaySceneMeasurment::dressMoved(engine::Vec2 world) {

@@ -156,7 +156,7 @@ void GamePlaySceneRoomCleaning::pickUp(engine::Node* tool, engine::Vec2 rest) {
 
 void GamePlaySceneRoomCleaning::afterRelease(engine::FinitePtr steps) {
   pendingReturn_ = steps;
-  runAction(steps.get());
+  runAction(steps);
 }
 
 void GamePlaySceneRoomCleaning::onEnter() {
@@ -197,8 +197,7 @@ void GamePlaySceneRoomCleaning::intro() {
                               engine::delay(1.5f), engine::call([this] {
                                 play("item0Blink", true);
                                 dustingReady = true;
-                              })})
-                .get());
+                              })}));
 }
 
 bool GamePlaySceneRoomCleaning::onTouchBegan(const engine::Touch& touch) {
@@ -325,7 +324,7 @@ void GamePlaySceneRoomCleaning::dustingComplete() {
   playEffect(kClose);
   carried_.drop();
   engine::Node* brush = node("dustingbrush");
-  if (brush) brush->runAction(engine::moveTo(1.0f, kBrushRest).get());
+  if (brush) brush->runAction(engine::moveTo(1.0f, kBrushRest));
   runAction(engine::sequence({engine::delay(1.0f), engine::call([this] {
                                 setShown(node("dustingbrush"), false);
                                 setShown(node("btn0"), true);
@@ -335,8 +334,7 @@ void GamePlaySceneRoomCleaning::dustingComplete() {
                               engine::delay(1.0f), engine::call([this] {
                                 play("item1Blink", true);
                                 sprayReady = true;
-                              })})
-                .get());
+                              })}));
 }
 
 void GamePlaySceneRoomCleaning::sprayComplete() {
@@ -352,7 +350,7 @@ void GamePlaySceneRoomCleaning::sprayComplete() {
   playEffect(kClose);
   carried_.drop();
   engine::Node* spray = node("windhowspray");
-  if (spray) spray->runAction(engine::moveTo(1.0f, kSprayRest).get());
+  if (spray) spray->runAction(engine::moveTo(1.0f, kSprayRest));
   runAction(engine::sequence({engine::delay(1.0f), engine::call([this] {
                                 setShown(node("windhowspray"), false);
                                 setShown(node("btn1"), true);
@@ -362,8 +360,7 @@ void GamePlaySceneRoomCleaning::sprayComplete() {
                               engine::delay(1.0f), engine::call([this] {
                                 play("item2Blink", true);
                                 paintReady = true;
-                              })})
-                .get());
+                              })}));
 }
 
 // The brush has reached the wall: it paints, goes home, and the decoration panel comes in.
@@ -381,10 +378,9 @@ void GamePlaySceneRoomCleaning::paintComplete() {
   runAction(engine::sequence({engine::delay(1.0f), engine::call([this] {
                                 setShown(node("colorbrush_0"), false);
                                 setShown(node("colorbrush"), false);
-                              })})
-                .get());
+                              })}));
   rubCounter = 0;
-  if (brush) brush->runAction(engine::moveTo(0.5f, kColorBrushRest).get());
+  if (brush) brush->runAction(engine::moveTo(0.5f, kColorBrushRest));
   setShown(brush, false);
   setShown(node("btn2"), true);
   runAction(
@@ -401,8 +397,7 @@ void GamePlaySceneRoomCleaning::paintComplete() {
                           sound(kOpen);
                           play("Grid2come");
                         }),
-                        engine::delay(1.0f), engine::call([this] { play("btn_I_Blink", true); })})
-          .get());
+                        engine::delay(1.0f), engine::call([this] { play("btn_I_Blink", true); })}));
 }
 
 void GamePlaySceneRoomCleaning::onTouchEnded(const engine::Touch&) {
@@ -423,7 +418,7 @@ void GamePlaySceneRoomCleaning::cleaningRelease() {
     playEffect(kClose);
     skeleton.pauseHint();
     carried_.drop();
-    if (engine::Node* n = node(tool)) n->runAction(engine::moveTo(seconds, rest).get());
+    if (engine::Node* n = node(tool)) n->runAction(engine::moveTo(seconds, rest));
   };
   if (dustingActive) {
     dustingActive = false;
@@ -503,8 +498,7 @@ void GamePlaySceneRoomCleaning::decorationHandOver() {
                               engine::delay(0.866f), engine::call([this] {
                                 play("machineBtnBlink", true);
                                 machineButtonReady = true;
-                              })})
-                .get());
+                              })}));
 }
 
 void GamePlaySceneRoomCleaning::gridFun() {

@@ -87,8 +87,7 @@ void GamePlaySceneRoomCleaning::pressCloth() {
                                    engine::delay(kSewingSeconds), engine::call([this] {
                                      stopAllEffect();
                                      sewingCounter = 2;
-                                   })})
-                     .get());
+                                   })}));
 }
 
 // The two fabric panels and their done buttons, and the dress button between them. They carry
@@ -115,8 +114,7 @@ void GamePlaySceneRoomCleaning::fabricTouch(const engine::Touch& touch) {
                                 engine::delay(0.5f), engine::call([this] {
                                   play("ClothBtnBlink", true);
                                   clothButtonReady = true;
-                                })})
-                  .get());
+                                })}));
   }
   if (clothButtonReady && hitsNode(node("btn3_1"), at)) {
     stopAllEffect();
@@ -124,8 +122,7 @@ void GamePlaySceneRoomCleaning::fabricTouch(const engine::Touch& touch) {
     playEffect(kOpen);
     play("GridClothCome");
     runAction(engine::sequence(
-                  {engine::delay(0.866f), engine::call([this] { clothButtonReady = false; })})
-                  .get());
+        {engine::delay(0.866f), engine::call([this] { clothButtonReady = false; })}));
   }
   for (int i = 0; cloths && i < kFabrics; ++i) {
     if (!hitsNode(cloths->childByName(std::to_string(i)), at)) continue;
@@ -148,8 +145,7 @@ void GamePlaySceneRoomCleaning::fabricTouch(const engine::Touch& touch) {
                                 engine::delay(0.5f), engine::call([this] {
                                   play("ShelfBtnBlink", true);
                                   shelfButtonReady = true;
-                                })})
-                  .get());
+                                })}));
   }
 }
 
@@ -183,8 +179,7 @@ void GamePlaySceneRoomCleaning::machinePlaced() {
   runAction(engine::sequence({engine::delay(1.0f), engine::call([this] {
                                 sewingReady = true;
                                 skeleton.pointAt("indi5");
-                              })})
-                .get());
+                              })}));
 }
 
 void GamePlaySceneRoomCleaning::shelfObjectPlaced(int i) {
@@ -196,16 +191,14 @@ void GamePlaySceneRoomCleaning::shelfObjectPlaced(int i) {
   playEffect(kDropped);
   if (engine::Node* onShelf = skeleton.find({"Shelf", std::to_string(i).c_str()})) {
     onShelf->runAction(engine::sequence({engine::backInOut(engine::moveBy(0.15f, {0, 20})),
-                                         engine::bounceIn(engine::moveBy(0.15f, {0, -20}))})
-                           .get());
+                                         engine::bounceIn(engine::moveBy(0.15f, {0, -20}))}));
   }
   shelfItemReady[i] = shelfItemDrag[i] = false;
   if (i + 1 < kShelfObjects) {
     runAction(engine::sequence({engine::delay(0.5f), engine::call([this, i] {
                                   burstEffect("part" + std::to_string(18 + i));
                                   playEffect(kCompletion);
-                                })})
-                  .get());
+                                })}));
     shake(shelfObject(i + 1));
     shelfItemReady[i + 1] = true;
     return;
@@ -223,8 +216,7 @@ void GamePlaySceneRoomCleaning::shelfObjectPlaced(int i) {
                               engine::delay(0.866f), engine::call([this] {
                                 play("MeasurementBtnBlink", true);
                                 measureButtonReady = true;
-                              })})
-                .get());
+                              })}));
 }
 
 // The tape is on the client: she is pleased, and the level ends 4 s later.
@@ -243,18 +235,17 @@ void GamePlaySceneRoomCleaning::measured() {
   // second popup.
   measureButtonReady = false;
   carried_.drop();
-  runAction(engine::sequence({engine::delay(0.5f), engine::call([this] {
-                                playEffect(kCompletion);
-                                playEffect("sounds/expression/i love this one.mp3");
-                                burstEffect("part23");
-                              }),
-                              engine::delay(2.0f), engine::call([this] {
-                                playEffect(kCompletion);
-                                LevelParticles::burst(skeleton.particles.get(
-                                    "particles/firsrtsceneCompletion.plist"));
-                              }),
-                              engine::delay(1.5f), engine::call([this] { skeleton.levelEnd(1); })})
-                .get());
+  runAction(engine::sequence(
+      {engine::delay(0.5f), engine::call([this] {
+         playEffect(kCompletion);
+         playEffect("sounds/expression/i love this one.mp3");
+         burstEffect("part23");
+       }),
+       engine::delay(2.0f), engine::call([this] {
+         playEffect(kCompletion);
+         LevelParticles::burst(skeleton.particles.get("particles/firsrtsceneCompletion.plist"));
+       }),
+       engine::delay(1.5f), engine::call([this] { skeleton.levelEnd(1); })}));
 }
 
 void GamePlaySceneRoomCleaning::cornerRelease() {
@@ -263,7 +254,7 @@ void GamePlaySceneRoomCleaning::cornerRelease() {
     playEffect(kClose);
     skeleton.pauseHint();
     carried_.drop();
-    if (tool) tool->runAction(engine::moveTo(0.5f, rest).get());
+    if (tool) tool->runAction(engine::moveTo(0.5f, rest));
   };
   if (machineDragActive) {
     machineDragActive = false;
@@ -318,25 +309,24 @@ void GamePlaySceneRoomCleaning::sewingRelease() {
   }
   sewingReady = false;
   runAction(engine::sequence(
-                {engine::delay(0.5f), engine::call([this] {
-                   setShown(skeleton.find({"StichingMachine", "Machine", "curtainCloth"}), false);
-                   setShown(node("Curtian"), true);
-                 }),
-                 engine::delay(0.5f), engine::call([this] {
-                   sound(kDropped);
-                   if (engine::Node* curtain = node("Curtian"))
-                     curtain->runAction(engine::moveTo(0.5f, kCurtainOnWindow).get());
-                 }),
-                 engine::delay(0.866f), engine::call([this] {
-                   burstEffect("part16");
-                   sound(kClose);
-                   play("stichMachineOut");
-                 }),
-                 engine::delay(0.866f), engine::call([this] {
-                   sound(kOpen);
-                   play("GridCurtianCome");
-                 })})
-                .get());
+      {engine::delay(0.5f), engine::call([this] {
+         setShown(skeleton.find({"StichingMachine", "Machine", "curtainCloth"}), false);
+         setShown(node("Curtian"), true);
+       }),
+       engine::delay(0.5f), engine::call([this] {
+         sound(kDropped);
+         if (engine::Node* curtain = node("Curtian"))
+           curtain->runAction(engine::moveTo(0.5f, kCurtainOnWindow));
+       }),
+       engine::delay(0.866f), engine::call([this] {
+         burstEffect("part16");
+         sound(kClose);
+         play("stichMachineOut");
+       }),
+       engine::delay(0.866f), engine::call([this] {
+         sound(kOpen);
+         play("GridCurtianCome");
+       })}));
 }
 
 void GamePlaySceneRoomCleaning::shake(engine::Node* object) {

@@ -383,7 +383,7 @@ void Treatment::towelDone() {
   towelDragging = false;
   Carried& towel = items_[towelItem];
   towel.drag.drop();
-  if (towel.node) towel.node->runAction(engine::moveTo(0.5f, kTools[towelItem].home).get());
+  if (towel.node) towel.node->runAction(engine::moveTo(0.5f, kTools[towelItem].home));
   run({engine::delay(0.5f), engine::call([this] {
          show(items_[towelItem].node, false);
          show(node("btn4"), true);
@@ -463,7 +463,7 @@ void Treatment::onScreenShot2(bool succeeded, const std::string& path) {
 }
 
 void Treatment::run(std::initializer_list<engine::FinitePtr> steps) {
-  runAction(engine::sequence(steps).get());
+  runAction(engine::sequence(steps));
 }
 
 void Treatment::play(const std::string& animation, bool loop) {

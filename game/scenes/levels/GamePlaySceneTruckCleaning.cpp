@@ -182,8 +182,7 @@ void GamePlaySceneTruckCleaning::intro() {
                               delay(1.0f),
                               call([=, this] { bringIn(skeleton.mainTimeline, "GridbtnCome"); }),
                               delay(1.0f),
-                              call([this] { playMain("btnBlink", true); })})
-                .get());
+                              call([this] { playMain("btnBlink", true); })}));
 }
 
 bool GamePlaySceneTruckCleaning::onTouchBegan(const engine::Touch& touch) {
@@ -275,8 +274,7 @@ void GamePlaySceneTruckCleaning::tickTapped() {
                               engine::delay(0.866f), engine::call([this] {
                                 playMain("btn0_0Blink", true);
                                 firstToolReady = true;
-                              })})
-                .get());
+                              })}));
 }
 
 // A tool's button takes a tap only while it is shown: while it is hidden its tool is still on its
@@ -364,8 +362,7 @@ void GamePlaySceneTruckCleaning::placeFirstTool() {
                               engine::delay(0.5f), engine::call([this] {
                                 playMain("btn1_0Blink", true);
                                 towelReady = true;
-                              })})
-                .get());
+                              })}));
 }
 
 void GamePlaySceneTruckCleaning::towelDone() {
@@ -378,7 +375,7 @@ void GamePlaySceneTruckCleaning::towelDone() {
   towelZones.clearSpots();
   pauseMain();
   playEffect(kDragged);
-  towel.carried->runAction(engine::moveTo(1.0f, towel.rest).get());
+  towel.carried->runAction(engine::moveTo(1.0f, towel.rest));
   runAction(engine::sequence({engine::delay(1.0f), engine::call([this] {
                                 towel.carried->setVisible(false);
                                 towel.button->setVisible(true);
@@ -388,8 +385,7 @@ void GamePlaySceneTruckCleaning::towelDone() {
                               engine::delay(1.0f), engine::call([this] {
                                 playMain("btn2_0Blink", true);
                                 dusterReady = true;
-                              })})
-                .get());
+                              })}));
 }
 
 // The closing step: the tools go, the client comes back, and 4.2 s after the last dust the
@@ -404,28 +400,26 @@ void GamePlaySceneTruckCleaning::dusterDone() {
   dusterZones.clearSpots();
   pauseMain();
   playEffect(kDragged);
-  duster.carried->runAction(engine::moveTo(0.5f, duster.rest).get());
-  runAction(
-      engine::sequence({engine::delay(1.0f), engine::call([this] {
-                          duster.carried->setVisible(false);
-                          duster.button->setVisible(true);
-                          playEffect(kCompletion);
-                          LevelParticles::burst(skeleton.particles.get(kItemExplosion));
-                        }),
-                        engine::delay(1.0f), engine::call([this] {
-                          stopAllEffect();
-                          playEffect(kClose);
-                          playMain("GridToolsOut");
-                        }),
-                        engine::delay(0.866f), engine::call([this] {
-                          stopAllEffect();
-                          playEffect(kOpen);
-                          playOn(popupTimeline, "girlCome1");
-                        }),
-                        engine::delay(0.866f),
-                        engine::call([this] { playOn(girlTimeline, "Breathing", true); }),
-                        engine::delay(0.5f), engine::call([this] { skeleton.levelEnd(kLevel); })})
-          .get());
+  duster.carried->runAction(engine::moveTo(0.5f, duster.rest));
+  runAction(engine::sequence(
+      {engine::delay(1.0f), engine::call([this] {
+         duster.carried->setVisible(false);
+         duster.button->setVisible(true);
+         playEffect(kCompletion);
+         LevelParticles::burst(skeleton.particles.get(kItemExplosion));
+       }),
+       engine::delay(1.0f), engine::call([this] {
+         stopAllEffect();
+         playEffect(kClose);
+         playMain("GridToolsOut");
+       }),
+       engine::delay(0.866f), engine::call([this] {
+         stopAllEffect();
+         playEffect(kOpen);
+         playOn(popupTimeline, "girlCome1");
+       }),
+       engine::delay(0.866f), engine::call([this] { playOn(girlTimeline, "Breathing", true); }),
+       engine::delay(0.5f), engine::call([this] { skeleton.levelEnd(kLevel); })}));
 }
 
 void GamePlaySceneTruckCleaning::onTouchEnded(const engine::Touch&) {
@@ -450,15 +444,14 @@ void GamePlaySceneTruckCleaning::letGo(Tool& tool, float back, const char* blink
   skeleton.pauseHint();
   stopAllEffect();
   playEffect(kPick);
-  tool.carried->runAction(engine::moveTo(back, tool.rest).get());
+  tool.carried->runAction(engine::moveTo(back, tool.rest));
   Tool* t = &tool;
   runAction(engine::sequence({engine::delay(0.5f), engine::call([this, t, blink, blinkFirst] {
                                 if (blinkFirst) playMain(blink, true);
                                 t->carried->setVisible(false);
                                 t->button->setVisible(true);
                                 if (!blinkFirst) playMain(blink, true);
-                              })})
-                .get());
+                              })}));
 }
 
 void GamePlaySceneTruckCleaning::onTouchCancelled(const engine::Touch& touch) {
