@@ -105,16 +105,17 @@ void Director::applySceneSwitch() {
 
 // --- input and posted work ---
 
-void Director::queueTouch(int phase, int id, Vec2 design) {
+void Director::queueTouch(TouchPhase phase, int id, Vec2 design) {
   input_.push_back({Input::TouchEvent, phase, id, design, KeyCode::Other, false, {}});
 }
 
 void Director::queueKey(KeyCode key, bool pressed) {
-  input_.push_back({Input::KeyEvent, 0, 0, {}, key, pressed, {}});
+  input_.push_back({Input::KeyEvent, TouchPhase::Began, 0, {}, key, pressed, {}});
 }
 
 void Director::queueAcceleration(const Acceleration& sample) {
-  input_.push_back({Input::AccelerationEvent, 0, 0, {}, KeyCode::Other, false, sample});
+  input_.push_back(
+      {Input::AccelerationEvent, TouchPhase::Began, 0, {}, KeyCode::Other, false, sample});
 }
 
 void Director::post(std::function<void()> work) {
@@ -130,7 +131,7 @@ void Director::dispatchInput() {
     if (fadeTo_ || ended_ || !running_) continue;
     switch (in.kind) {
       case Input::TouchEvent:
-        events.dispatchTouch(static_cast<TouchPhase>(in.phase), in.id, in.point, running_.get());
+        events.dispatchTouch(in.phase, in.id, in.point, running_.get());
         break;
       case Input::KeyEvent:
         events.dispatchKey(in.key, in.pressed, running_.get());

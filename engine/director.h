@@ -73,7 +73,7 @@ class Director {
   int exitCode() const { return exitCode_; }
 
   // Input from the host, delivered at the start of the next frame.
-  void queueTouch(int phase, int id, Vec2 design);  // phase: a TouchPhase value
+  void queueTouch(TouchPhase phase, int id, Vec2 design);
   void queueKey(KeyCode key, bool pressed);
   void queueAcceleration(const Acceleration& sample);
   // Work to run on the main thread at the next frame (platform messages).
@@ -109,7 +109,8 @@ class Director {
  private:
   struct Input {
     enum Kind { TouchEvent, KeyEvent, AccelerationEvent } kind;
-    int phase = 0, id = 0;
+    TouchPhase phase = TouchPhase::Began;
+    int id = 0;
     Vec2 point;
     KeyCode key = KeyCode::Other;
     bool pressed = false;

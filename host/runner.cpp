@@ -244,19 +244,17 @@ bool Runner::needDown(const Command& c, int finger) {
   return error(c, "finger " + std::to_string(finger) + " is not down");
 }
 
-void Runner::touch(int phase, int finger, Vec2 at) {
+void Runner::touch(TouchPhase phase, int finger, Vec2 at) {
   Director::instance().queueTouch(phase, finger, at);
   Finger& f = fingers_[finger];
   f.at = at;
-  f.down =
-      phase == static_cast<int>(TouchPhase::Began) || phase == static_cast<int>(TouchPhase::Moved);
+  f.down = phase == TouchPhase::Began || phase == TouchPhase::Moved;
   frame();
 }
 
 bool Runner::step(const Command& c) {
-  const int began = static_cast<int>(TouchPhase::Began),
-            moved = static_cast<int>(TouchPhase::Moved);
-  const int ended = static_cast<int>(TouchPhase::Ended);
+  const TouchPhase began = TouchPhase::Began, moved = TouchPhase::Moved;
+  const TouchPhase ended = TouchPhase::Ended;
   // Targets are found before anything is played, and the line is recorded with their points
   // before its first frame runs.
   Vec2 a, b;
@@ -313,7 +311,7 @@ bool Runner::step(const Command& c) {
       return true;
     case Verb::Release:
     case Verb::Cancel:
-      touch(c.verb == Verb::Release ? ended : static_cast<int>(TouchPhase::Cancelled), c.finger,
+      touch(c.verb == Verb::Release ? ended : TouchPhase::Cancelled, c.finger,
             fingers_[c.finger].at);
       return true;
     case Verb::Back:

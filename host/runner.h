@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/geometry.h"
+#include "engine/touch.h"
 #include "host/event_log.h"
 #include "host/line_file.h"
 #include "host/scenario.h"
@@ -81,7 +82,7 @@ class Runner {
   bool point(const scenario::Command& c, const scenario::Target& t, engine::Vec2& out);
   engine::Node* node(const scenario::Command& c, const scenario::Target& t) const;
   bool needDown(const scenario::Command& c, int finger);
-  void touch(int phase, int finger, engine::Vec2 at);
+  void touch(engine::TouchPhase phase, int finger, engine::Vec2 at);
   bool event(const scenario::Command& c);
   bool expectState(const scenario::Command& c);
   // The monkey (see above).

@@ -23,8 +23,8 @@ class AppTest : public GameTest {
     return out;
   }
   void tapCentre() {
-    Director::instance().queueTouch(0, 0, {320, 480});
-    Director::instance().queueTouch(2, 0, {320, 480});
+    Director::instance().queueTouch(TouchPhase::Began, 0, {320, 480});
+    Director::instance().queueTouch(TouchPhase::Ended, 0, {320, 480});
     frames(1);
   }
 };

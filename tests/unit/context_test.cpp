@@ -57,7 +57,7 @@ TEST_F(ContextTest, ResetPutsEveryServiceBackToItsFreshState) {
   ASSERT_EQ(HttpClient::instance().pending(), 1u);
   bool posted = false;
   director.post([&] { posted = true; });
-  director.queueTouch(0, 0, {1, 1});
+  director.queueTouch(TouchPhase::Began, 0, {1, 1});
 
   Context::instance().reset();
 

@@ -44,7 +44,7 @@ class EventsTest : public EngineTest {
     return l;
   }
   void touch(TouchPhase phase, int id, Vec2 p = {100, 100}) {
-    Director::instance().queueTouch(static_cast<int>(phase), id, p);
+    Director::instance().queueTouch(phase, id, p);
     frames(1);
   }
   RefPtr<Scene> scene;

@@ -173,13 +173,13 @@ TEST_F(FrameworkTest, SoundButtonIsPressedByATap) {
   screen->addSoundButton(200, 200, screen.get());
   EXPECT_EQ(screen->soundButton->name(), "sound");
   EXPECT_EQ(screen->soundButton->normalImage(), "soundOff.png");
-  Director::instance().queueTouch(0, 0, {200, 200});
-  Director::instance().queueTouch(2, 0, {200, 200});
+  Director::instance().queueTouch(TouchPhase::Began, 0, {200, 200});
+  Director::instance().queueTouch(TouchPhase::Ended, 0, {200, 200});
   frames(1);
   EXPECT_TRUE(screen->musicOn);
   screen->hideSoundBtn();
-  Director::instance().queueTouch(0, 0, {200, 200});
-  Director::instance().queueTouch(2, 0, {200, 200});
+  Director::instance().queueTouch(TouchPhase::Began, 0, {200, 200});
+  Director::instance().queueTouch(TouchPhase::Ended, 0, {200, 200});
   frames(1);
   EXPECT_TRUE(screen->musicOn);  // a hidden button takes no press
 }

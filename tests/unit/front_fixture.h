@@ -78,8 +78,8 @@ class FrontTest : public GameTest {
     seen.clear();
   }
   void tap(engine::Vec2 at) {
-    engine::Director::instance().queueTouch(0, 0, at);
-    engine::Director::instance().queueTouch(2, 0, at);
+    engine::Director::instance().queueTouch(engine::TouchPhase::Began, 0, at);
+    engine::Director::instance().queueTouch(engine::TouchPhase::Ended, 0, at);
     frames(1);
   }
   // The screens entered, as their layer class names.

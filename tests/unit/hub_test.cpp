@@ -36,8 +36,8 @@ class HubTest : public FrontTest {
   // Two taps in one frame: the second shows whether the hub still listens after the first.
   void tapTwice(Vec2 at) {
     for (int i = 0; i < 2; ++i) {
-      Director::instance().queueTouch(0, 0, at);
-      Director::instance().queueTouch(2, 0, at);
+      Director::instance().queueTouch(TouchPhase::Began, 0, at);
+      Director::instance().queueTouch(TouchPhase::Ended, 0, at);
     }
     frames(1);
   }
@@ -82,8 +82,8 @@ TEST_F(HubTest, EntryPlacesTheChromeAndLoopsAni1OnceTheFadeIsOver) {
 TEST_F(HubTest, HomeLeavesForTheMainMenuWithTheSelectionSound) {
   standInLevels();
   hub->runAction(delay(60));  // a step still pending on the layer
-  Director::instance().queueTouch(0, 0, kHome);
-  Director::instance().queueTouch(2, 0, kHome);
+  Director::instance().queueTouch(TouchPhase::Began, 0, kHome);
+  Director::instance().queueTouch(TouchPhase::Ended, 0, kHome);
   tap(centreOf(1));  // no longer heard: the hub's listeners are gone
   EXPECT_EQ(sounds(), kSelection);
   EXPECT_EQ(scenes(), std::vector<std::string>{"MainMenu"});
@@ -182,15 +182,15 @@ TEST_F(HubTest, ParticlesFollowTheFingerInTheSqueezedLayer) {
   ASSERT_FLOAT_EQ(hub->scaleY(), 0.9f);
   standInLevels();
   auto& director = Director::instance();
-  director.queueTouch(0, 0, {320, 36});  // below the rooms: no target
+  director.queueTouch(TouchPhase::Began, 0, {320, 36});  // below the rooms: no target
   frames(1);
   expectNear(hub->touchParticle->position(), {320, 40});  // in the layer's own space
   expectNear(hub->dragParticle->position(), {320, 40});
-  director.queueTouch(1, 0, {100, 27});
+  director.queueTouch(TouchPhase::Moved, 0, {100, 27});
   frames(1);
   expectNear(hub->dragParticle->position(), {100, 30});
   expectNear(hub->touchParticle->position(), {320, 40});
-  director.queueTouch(2, 0, {100, 27});
+  director.queueTouch(TouchPhase::Ended, 0, {100, 27});
   frames(1);
   EXPECT_TRUE(asked.empty());
   EXPECT_TRUE(sounds().empty());

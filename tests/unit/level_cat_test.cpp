@@ -68,10 +68,10 @@ TEST_F(CatTest, EveryTouchIsRejectedBetweenTheCaptureTapAndItsCallback) {
   afterIntro();
   Vec2 capture = centre(cat->skeleton.capture);
   // The capture tap and a tab tap reach the level in the same frame, before the picture is taken.
-  Director::instance().queueTouch(0, 0, capture);
-  Director::instance().queueTouch(2, 0, capture);
-  Director::instance().queueTouch(0, 1, tab(3));
-  Director::instance().queueTouch(2, 1, tab(3));
+  Director::instance().queueTouch(TouchPhase::Began, 0, capture);
+  Director::instance().queueTouch(TouchPhase::Ended, 0, capture);
+  Director::instance().queueTouch(TouchPhase::Began, 1, tab(3));
+  Director::instance().queueTouch(TouchPhase::Ended, 1, tab(3));
   frames(1);
   EXPECT_EQ(cat->grid.currentCategory, 0);  // the tab tap was turned away
   EXPECT_EQ(count("capture", Files::instance().writablePath() + "GalleryImageName.png"), 1u);

@@ -30,10 +30,10 @@ class LevelTest : public GameTest {
   }
   void seconds(float s) { frames(static_cast<int>(s * 30 + 0.5f)); }
   // Finger down / move / up at a design point, each delivered on its own frame.
-  void down(engine::Vec2 p, int id = 0) { touch(0, p, id); }
-  void move(engine::Vec2 p, int id = 0) { touch(1, p, id); }
-  void up(engine::Vec2 p, int id = 0) { touch(2, p, id); }
-  void cancel(engine::Vec2 p, int id = 0) { touch(3, p, id); }
+  void down(engine::Vec2 p, int id = 0) { touch(engine::TouchPhase::Began, p, id); }
+  void move(engine::Vec2 p, int id = 0) { touch(engine::TouchPhase::Moved, p, id); }
+  void up(engine::Vec2 p, int id = 0) { touch(engine::TouchPhase::Ended, p, id); }
+  void cancel(engine::Vec2 p, int id = 0) { touch(engine::TouchPhase::Cancelled, p, id); }
   void tap(engine::Vec2 p) {
     down(p);
     up(p);
@@ -48,7 +48,7 @@ class LevelTest : public GameTest {
   std::unique_ptr<engine::Renderer> renderer;
 
  private:
-  void touch(int phase, engine::Vec2 p, int id) {
+  void touch(engine::TouchPhase phase, engine::Vec2 p, int id) {
     engine::Director::instance().queueTouch(phase, id, p);
     frames(1);
   }

@@ -173,7 +173,8 @@ TEST_F(MenuTest, PlayWithAHubThatCannotBeBuiltLeadsToAFreshMenu) {
   EXPECT_NE(content[0].find("selection.csb"), std::string::npos) << content[0];
   // The new menu takes the play button again.
   seen.clear();
-  Director::instance().queueTouch(0, 0, now->findByName("play")->worldBoundingBox().center());
+  Director::instance().queueTouch(TouchPhase::Began, 0,
+                                  now->findByName("play")->worldBoundingBox().center());
   frames(1);
   EXPECT_TRUE(saw("effect", "sounds/playBtn.mp3"));
 }
