@@ -17,9 +17,9 @@
 
 #include "bench/scene_bench.h"
 #include "engine/actions.h"
+#include "engine/detail/greybox.h"
 #include "engine/director.h"
 #include "engine/files.h"
-#include "engine/greybox.h"
 #include "engine/log.h"
 #include "engine/particles.h"
 #include "engine/renderer.h"

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/greybox.h"
+#include "engine/detail/greybox.h"
+#include "engine/detail/svg.h"
 #include "engine/renderer.h"
 #include "engine/scene.h"
 #include "engine/sprite.h"
-#include "engine/svg.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 // own X::instance(), which returns the member here. Having them in one place gives them one order
 // of construction and destruction, and one reset() that puts them all back as they were.
 #include "engine/audio.h"
+#include "engine/detail/rastercache.h"
 #include "engine/director.h"
 #include "engine/events.h"
 #include "engine/files.h"
 #include "engine/http.h"
-#include "engine/rastercache.h"
 #include "engine/scheduler.h"
 #include "engine/settings.h"
 #include "engine/texture.h"

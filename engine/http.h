@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/httptransport.h"
+#include "engine/detail/httptransport.h"
 
 namespace engine {
 

@@ -10,13 +10,13 @@
 #include <sstream>
 #include <unordered_set>
 
+#include "engine/detail/png.h"
+#include "engine/detail/rastercache.h"
+#include "engine/detail/svg.h"
+#include "engine/detail/transformcache.h"
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/observer.h"
-#include "engine/png.h"
-#include "engine/rastercache.h"
-#include "engine/svg.h"
-#include "engine/transformcache.h"
 
 namespace engine {
 namespace {

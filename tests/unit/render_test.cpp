@@ -11,16 +11,16 @@
 #include <fstream>
 #include <functional>
 
-#include "engine/drawrecording.h"
+#include "engine/detail/drawrecording.h"
+#include "engine/detail/greybox.h"
+#include "engine/detail/opaquerows.h"
+#include "engine/detail/transformcache.h"
 #include "engine/files.h"
-#include "engine/greybox.h"
 #include "engine/log.h"
 #include "engine/observer.h"
-#include "engine/opaquerows.h"
 #include "engine/scene.h"
 #include "engine/sprite.h"
 #include "engine/texture.h"
-#include "engine/transformcache.h"
 #include "tests/unit/stderr_capture.h"
 
 using namespace engine;

@@ -1,6 +1,6 @@
 // SVG pictures: found for a ".png" name, sized in design points, rasterised for the output's
 // scale, and refused (one log line, a greybox) when broken or hostile.
-#include "engine/svg.h"
+#include "engine/detail/svg.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -11,8 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "engine/detail/rastercache.h"
 #include "engine/node.h"
-#include "engine/rastercache.h"
 #include "engine/renderer.h"
 #include "engine/scene.h"
 #include "engine/sprite.h"

@@ -1,4 +1,4 @@
-#include "engine/rastercache.h"
+#include "engine/detail/rastercache.h"
 
 #include <SDL2/SDL.h>
 
