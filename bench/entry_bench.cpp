@@ -20,11 +20,11 @@
 #include <vector>
 
 #include "bench/game_run.h"
+#include "engine/detail/rastercache.h"
+#include "engine/detail/svg.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/observer.h"
-#include "engine/rastercache.h"
-#include "engine/svg.h"
 #include "engine/texture.h"
 #include "host/scenario.h"
 

@@ -17,9 +17,9 @@
 
 #include "bench/scene_bench.h"
 #include "engine/actions.h"
+#include "engine/detail/greybox.h"
 #include "engine/director.h"
 #include "engine/files.h"
-#include "engine/greybox.h"
 #include "engine/log.h"
 #include "engine/particles.h"
 #include "engine/renderer.h"
@@ -152,8 +152,8 @@ RefPtr<Scene> busyScene() {
     RefPtr<Sprite> s = Sprite::create(imageOf(i));
     s->setName("s" + std::to_string(i));
     s->setPosition(slot(i));
-    s->runAction(repeatForever(sequence({moveBy(1, {kSwing, 0}), moveBy(1, {-kSwing, 0})})).get());
-    scene->addChild(s.get());
+    s->runAction(repeatForever(sequence({moveBy(1, {kSwing, 0}), moveBy(1, {-kSwing, 0})})));
+    scene->addChild(s);
     if (i % 30 != 0) continue;
     auto key = [](float frame, float x, float y, Tween tween) {
       TimelineKey k;
@@ -172,7 +172,7 @@ RefPtr<Scene> busyScene() {
     idle.tracks.push_back(fade);
   }
   RefPtr<Timeline> timeline = Timeline::create(idle);
-  scene->runAction(timeline.get());
+  scene->runAction(timeline);
   timeline->play("idle", true);
   return scene;
 }
@@ -201,7 +201,7 @@ void ParticlesFrame(benchmark::State& state) {
     RefPtr<ParticleSystem> s = ParticleSystem::create(std::string(ATELIER_ASSETS "/") + file);
     if (s->config().maxParticles == 0) return state.SkipWithError(file);
     s->setPosition(slot(static_cast<int>(systems.size()) * 37 + 20));
-    scene->addChild(s.get(), 10);
+    scene->addChild(s, 10);
     systems.push_back(s);
   }
   scene->onEnter();

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/greybox.h"
+#include "engine/detail/greybox.h"
+#include "engine/detail/svg.h"
 #include "engine/renderer.h"
 #include "engine/scene.h"
 #include "engine/sprite.h"
-#include "engine/svg.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ void Photograph(benchmark::State& state) {
     auto s = engine::Sprite::create("photo" + std::to_string(i) + ".png");
     s->setPosition(static_cast<float>(60 + (i % 6) * 100), static_cast<float>(100 + (i / 6) * 220));
     s->setScale(1.5f);
-    scene->addChild(s.get());
+    scene->addChild(s);
   }
   renderer->draw(scene.get(), 0);
   const std::string path = "/tmp/atelier-bench-photo-" + std::to_string(getpid()) + ".png";

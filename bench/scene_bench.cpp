@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "bench/game_run.h"
+#include "engine/detail/drawrecording.h"
 #include "engine/director.h"
-#include "engine/drawrecording.h"
 #include "engine/renderer.h"
 
 namespace bench {

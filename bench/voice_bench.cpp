@@ -17,10 +17,10 @@
 
 #include "bench/game_run.h"
 #include "engine/audio.h"
+#include "engine/detail/rastercache.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/observer.h"
-#include "engine/rastercache.h"
 #include "host/scenario.h"
 
 namespace fs = std::filesystem;

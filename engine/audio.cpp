@@ -39,11 +39,6 @@ Uint8 panLevel(float side) {
 }
 }  // namespace
 
-Audio& Audio::instance() {
-  static Audio audio;
-  return audio;
-}
-
 Audio::~Audio() {
   close();
 }

@@ -65,6 +65,7 @@ class Audio {
   static constexpr int kChannels = 32;
 
  private:
+  friend class Context;
   Audio() = default;
   Audio(const Audio&) = delete;
   Audio& operator=(const Audio&) = delete;

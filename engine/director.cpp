@@ -15,11 +15,6 @@
 
 namespace engine {
 
-Director& Director::instance() {
-  static Director d;
-  return d;
-}
-
 void Director::setDesignResolution(Size size, ResolutionPolicy policy) {
   if (size == kDesignSize && policy == ResolutionPolicy::ExactFit) return;
   log("director: only 640 x 960 exact fit is drawn; asked for %.0f x %.0f", size.width,
@@ -43,13 +38,13 @@ Vec2 Director::designToPixel(Vec2 d) const {
 
 void Director::runWithScene(Scene* scene) {
   if (!scene) return;
-  next_ = scene;
+  next_ = RefPtr<Scene>(scene);
   nextFades_ = false;
 }
 
 void Director::replaceScene(Scene* scene) {
   if (!scene) return;
-  next_ = scene;
+  next_ = RefPtr<Scene>(scene);
   nextFades_ = running_ != nullptr || fadeTo_ != nullptr;
 }
 
@@ -110,16 +105,17 @@ void Director::applySceneSwitch() {
 
 // --- input and posted work ---
 
-void Director::queueTouch(int phase, int id, Vec2 design) {
+void Director::queueTouch(TouchPhase phase, int id, Vec2 design) {
   input_.push_back({Input::TouchEvent, phase, id, design, KeyCode::Other, false, {}});
 }
 
 void Director::queueKey(KeyCode key, bool pressed) {
-  input_.push_back({Input::KeyEvent, 0, 0, {}, key, pressed, {}});
+  input_.push_back({Input::KeyEvent, TouchPhase::Began, 0, {}, key, pressed, {}});
 }
 
 void Director::queueAcceleration(const Acceleration& sample) {
-  input_.push_back({Input::AccelerationEvent, 0, 0, {}, KeyCode::Other, false, sample});
+  input_.push_back(
+      {Input::AccelerationEvent, TouchPhase::Began, 0, {}, KeyCode::Other, false, sample});
 }
 
 void Director::post(std::function<void()> work) {
@@ -135,7 +131,7 @@ void Director::dispatchInput() {
     if (fadeTo_ || ended_ || !running_) continue;
     switch (in.kind) {
       case Input::TouchEvent:
-        events.dispatchTouch(static_cast<TouchPhase>(in.phase), in.id, in.point, running_.get());
+        events.dispatchTouch(in.phase, in.id, in.point, running_.get());
         break;
       case Input::KeyEvent:
         events.dispatchKey(in.key, in.pressed, running_.get());
@@ -160,7 +156,7 @@ void Director::stopAnimation() {
   animating_ = false;
   Audio::instance().pause();
   // Going to the background, where no frame may come again to write what a lock held back.
-  Settings::shared().flush();
+  Settings::instance().flush();
 }
 
 void Director::startAnimation() {
@@ -174,7 +170,7 @@ void Director::mainLoop(float dt) {
   time_ += dt;
   // Writes the platform side's lock held back get one short try a frame, before this frame's
   // own writes join them.
-  Settings::shared().pump();
+  Settings::instance().pump();
   dispatchInput();
   std::vector<std::function<void()>> work;
   work.swap(posted_);

@@ -73,7 +73,7 @@ class Director {
   int exitCode() const { return exitCode_; }
 
   // Input from the host, delivered at the start of the next frame.
-  void queueTouch(int phase, int id, Vec2 design);  // phase: a TouchPhase value
+  void queueTouch(TouchPhase phase, int id, Vec2 design);
   void queueKey(KeyCode key, bool pressed);
   void queueAcceleration(const Acceleration& sample);
   // Work to run on the main thread at the next frame (platform messages).
@@ -102,13 +102,15 @@ class Director {
   Scene* shownScene() const;
   int fadeOpacity() const;
 
-  // Drops every scene, queued input, pending work and HTTP request (tests, process end).
+  // Drops every scene, queued input, pending work, listener and HTTP request: what a launch again
+  // in the same process needs. Context::reset() puts the other services back as well.
   void reset();
 
  private:
   struct Input {
     enum Kind { TouchEvent, KeyEvent, AccelerationEvent } kind;
-    int phase = 0, id = 0;
+    TouchPhase phase = TouchPhase::Began;
+    int id = 0;
     Vec2 point;
     KeyCode key = KeyCode::Other;
     bool pressed = false;

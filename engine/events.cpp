@@ -5,16 +5,11 @@
 
 namespace engine {
 
-EventDispatcher& EventDispatcher::instance() {
-  static EventDispatcher d;
-  return d;
-}
-
 void EventDispatcher::add(Listener* listener) {
   if (!listener || listener->registered_) return;
   listener->registered_ = true;
   listener->order_ = nextOrder_++;
-  listeners_.push_back(listener);
+  listeners_.emplace_back(listener);
 }
 
 void EventDispatcher::addWithSceneGraphPriority(Listener* listener, Node* node) {
@@ -33,7 +28,7 @@ void EventDispatcher::addWithFixedPriority(Listener* listener, int priority) {
 void EventDispatcher::remove(Listener* listener) {
   if (!listener || !listener->registered_) return;
   listener->registered_ = false;
-  RefPtr<Listener> keep = listener;  // a dispatch in progress may still hold it
+  RefPtr<Listener> keep(listener);  // a dispatch in progress may still hold it
   std::erase(listeners_, keep);
 }
 
@@ -95,9 +90,10 @@ std::vector<RefPtr<T>> EventDispatcher::ordered(Node* runningScene) const {
     if (!typed || !typed->enabled) continue;
     if (l->node_) {
       if (!inScene(l->node_, runningScene)) continue;
-      entries.push_back({1, -static_cast<long>(order[l->node_]), l->order_, typed});
+      entries.push_back({1, -static_cast<long>(order[l->node_]), l->order_, RefPtr<T>(typed)});
     } else {
-      entries.push_back({l->fixedPriority_ < 0 ? 0 : 2, l->fixedPriority_, l->order_, typed});
+      entries.push_back(
+          {l->fixedPriority_ < 0 ? 0 : 2, l->fixedPriority_, l->order_, RefPtr<T>(typed)});
     }
   }
   std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {

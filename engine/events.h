@@ -55,8 +55,6 @@ class AccelerationListener : public Listener {
   std::function<void(const Acceleration&)> onSample;
 };
 
-enum class TouchPhase { Began, Moved, Ended, Cancelled };
-
 class EventDispatcher {
  public:
   static EventDispatcher& instance();

@@ -23,11 +23,6 @@ bool isFile(const std::string& path) {
 }
 }  // namespace
 
-Files& Files::instance() {
-  static Files f;
-  return f;
-}
-
 void Files::setRoot(std::string root) {
   root_ = withSlash(std::move(root));
   found_.clear();

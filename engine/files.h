@@ -32,6 +32,9 @@ class Files {
   void setWritablePath(const std::string& dir);
   const std::string& writablePath() const { return writable_; }
 
+  // Back to no root, no search path and no writable folder, as at start.
+  void reset() { *this = Files(); }
+
  private:
   std::string root_;
   std::vector<std::string> paths_;

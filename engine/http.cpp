@@ -7,11 +7,6 @@
 
 namespace engine {
 
-HttpClient& HttpClient::instance() {
-  static HttpClient client;
-  return client;
-}
-
 HttpClient::HttpClient() : transport_(makeHttpTransport()) {}
 
 HttpClient::~HttpClient() {

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/httptransport.h"
+#include "engine/detail/httptransport.h"
 
 namespace engine {
 
@@ -71,6 +71,7 @@ class HttpClient {
     Done done;
     HttpResponse response;
   };
+  friend class Context;
   HttpClient();
   ~HttpClient();
   void fail(Id id, HttpResponse response, const std::string& why, Done done);

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <map>
 
+#include "engine/detail/httptransport.h"
 #include "engine/http.h"
-#include "engine/httptransport.h"
 
 namespace engine {
 

@@ -13,8 +13,8 @@
 #include <map>
 #include <string>
 
+#include "engine/detail/httptransport.h"
 #include "engine/http.h"
-#include "engine/httptransport.h"
 
 // clang-format off
 EM_JS(void, atelier_fetch_start, (double id, const char* address, double connectMs,

@@ -37,7 +37,7 @@ void MenuItemImage::unselect() {
 
 void MenuItemImage::activate() {
   if (!enabled_) return;
-  RefPtr<MenuItemImage> keep = this;  // the press may remove the button
+  RefPtr<MenuItemImage> keep(this);  // the press may remove the button
   if (onPress_) onPress_(this);
 }
 
@@ -53,7 +53,7 @@ Menu::~Menu() {
 RefPtr<Menu> Menu::create(std::initializer_list<MenuItemImage*> items) {
   RefPtr<Menu> menu = createInit<Menu>();
   for (MenuItemImage* item : items)
-    menu->addChild(item);
+    menu->addChild(RefPtr<Node>(item));
   return menu;
 }
 
@@ -93,7 +93,7 @@ bool Menu::began(const Touch& t) {
   if (!item) return false;
   tracking_ = true;
   pressed_ = item;
-  keepPressed_ = item;
+  keepPressed_ = RefPtr<MenuItemImage>(item);
   item->select();
   return true;
 }
@@ -103,13 +103,13 @@ void Menu::moved(const Touch& t) {
   if (item == pressed_) return;
   if (pressed_) pressed_->unselect();
   pressed_ = item;
-  keepPressed_ = item;
+  keepPressed_ = RefPtr<MenuItemImage>(item);
   if (pressed_) pressed_->select();
 }
 
 void Menu::ended(const Touch& t) {
   MenuItemImage* item = itemAt(t.location);
-  RefPtr<MenuItemImage> fire = item && item == pressed_ ? item : nullptr;
+  RefPtr<MenuItemImage> fire(item && item == pressed_ ? item : nullptr);
   cancelled();
   if (fire && enabled_) fire->activate();
 }

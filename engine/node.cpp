@@ -35,7 +35,7 @@ RefPtr<Node> Node::create() {
 
 void Node::placeChild(Node* child) {
   auto it = std::find(children_.begin(), children_.end(), child);
-  RefPtr<Node> keep = child;
+  RefPtr<Node> keep(child);
   if (it != children_.end()) children_.erase(it);
   auto at = std::upper_bound(children_.begin(), children_.end(), child->localZ_,
                              [](int z, const RefPtr<Node>& c) { return z < c->localZ_; });
@@ -43,18 +43,18 @@ void Node::placeChild(Node* child) {
   ++revision;
 }
 
-void Node::addChild(Node* child, int localZ) {
+void Node::addChild(const RefPtr<Node>& child, int localZ) {
   if (!child || child->parent_ || child == this) return;
   child->localZ_ = localZ;
   child->parent_ = this;
-  placeChild(child);
+  placeChild(child.get());
   if (running_) {
     child->onEnter();
     child->onEnterTransitionDidFinish();
   }
 }
 
-void Node::addChild(Node* child, int localZ, const std::string& name) {
+void Node::addChild(const RefPtr<Node>& child, int localZ, const std::string& name) {
   if (child) child->setName(name);
   addChild(child, localZ);
 }
@@ -62,7 +62,7 @@ void Node::addChild(Node* child, int localZ, const std::string& name) {
 void Node::removeChild(Node* child) {
   auto it = std::find(children_.begin(), children_.end(), child);
   if (it == children_.end()) return;
-  RefPtr<Node> keep = child;  // onExit may drop the last other reference
+  RefPtr<Node> keep(child);  // onExit may drop the last other reference
   if (child->running_) {
     child->onExitTransitionDidStart();
     child->onExit();
@@ -197,12 +197,12 @@ void Node::updateActivity() {
 
 // --- actions ---
 
-Action* Node::runAction(Action* action) {
+Action* Node::runAction(const RefPtr<Action>& action) {
   if (!action) return nullptr;
   actions_.push_back(action);
   action->start(this);
   updateActivity();
-  return action;
+  return action.get();
 }
 
 void Node::stopAllActions() {

@@ -29,8 +29,8 @@ class Node : public Ref {
   virtual void draw(Renderer& /*renderer*/, const Affine& /*toDesign*/, float /*opacity*/) const {}
 
   // --- tree ---
-  void addChild(Node* child, int localZ = 0);
-  void addChild(Node* child, int localZ, const std::string& name);
+  void addChild(const RefPtr<Node>& child, int localZ = 0);
+  void addChild(const RefPtr<Node>& child, int localZ, const std::string& name);
   void removeChild(Node* child);
   void removeFromParent();
   void removeAllChildren();
@@ -84,7 +84,7 @@ class Node : public Ref {
   bool isVisibleInTree() const;
 
   // --- actions (run only while the node is in the running scene) ---
-  Action* runAction(Action* action);
+  Action* runAction(const RefPtr<Action>& action);
   void stopAllActions();
   void stopAction(Action* action);
   size_t runningActionCount() const;

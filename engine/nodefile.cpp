@@ -316,7 +316,7 @@ bool Loader::addChildren(Node* node, const json_t* children, const std::string& 
     if (!json_object_get(obj, "name")) return fail(where + " has no name");
     RefPtr<Node> child = build(obj, "", describe(obj, where));
     if (!child) return false;
-    node->addChild(child.get(), child->localZOrder());
+    node->addChild(child, child->localZOrder());
   }
   return true;
 }

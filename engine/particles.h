@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/detail/particleconfig.h"
 #include "engine/node.h"
-#include "engine/particleconfig.h"
 #include "engine/renderer.h"
 
 namespace engine {

@@ -2,7 +2,8 @@
 // Intrusive reference counting. Objects start with a count of 0; the first RefPtr that adopts
 // them takes it to 1 and the last one to let go deletes them. A parent node holds RefPtrs to its
 // children and the director one to the running scene; game code keeps raw, non-owning pointers
-// to nodes of its own tree.
+// to nodes of its own tree. A raw pointer is adopted only by an explicit RefPtr(p), so the calls
+// that take ownership (addChild, runAction) take a RefPtr.
 #include <cstddef>
 #include <utility>
 
@@ -34,7 +35,8 @@ class RefPtr {
  public:
   RefPtr() = default;
   RefPtr(std::nullptr_t) {}
-  RefPtr(T* p) : p_(p) {
+  // Explicit, so that taking over a raw pointer is always written out where it happens.
+  explicit RefPtr(T* p) : p_(p) {
     if (p_) p_->retain();
   }
   RefPtr(const RefPtr& o) : RefPtr(o.p_) {}

@@ -8,17 +8,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/detail/drawrecording.h"
+#include "engine/detail/greybox.h"
+#include "engine/detail/png.h"
+#include "engine/detail/quad.h"
+#include "engine/detail/textcache.h"
+#include "engine/detail/transformcache.h"
+#include "engine/detail/warp.h"
 #include "engine/director.h"
-#include "engine/drawrecording.h"
-#include "engine/greybox.h"
 #include "engine/log.h"
 #include "engine/node.h"
-#include "engine/png.h"
-#include "engine/quad.h"
-#include "engine/textcache.h"
 #include "engine/texture.h"
-#include "engine/transformcache.h"
-#include "engine/warp.h"
 
 namespace engine {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/detail/opaquerows.h"
 #include "engine/geometry.h"
-#include "engine/opaquerows.h"
 
 struct SDL_Renderer;
 struct SDL_Surface;

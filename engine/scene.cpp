@@ -39,7 +39,7 @@ RefPtr<Scene> Scene::createWithPhysics() {
 RefPtr<Scene> Scene::createWith(Node* screen, bool physics) {
   if (!screen) return nullptr;
   RefPtr<Scene> s = physics ? createWithPhysics() : create();
-  s->addChild(screen);
+  s->addChild(RefPtr<Node>(screen));
   return s;
 }
 

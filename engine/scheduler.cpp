@@ -6,11 +6,6 @@
 
 namespace engine {
 
-Scheduler& Scheduler::instance() {
-  static Scheduler s;
-  return s;
-}
-
 void Scheduler::add(Node* node) {
   nodes_.push_back(node);
 }

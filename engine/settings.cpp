@@ -574,9 +574,4 @@ void Settings::writeFailed(const std::string& why) {
   log("settings: %s (later failures go unlogged until a write reaches the file)", why.c_str());
 }
 
-Settings& Settings::shared() {
-  static Settings s;
-  return s;
-}
-
 }  // namespace engine

@@ -56,7 +56,7 @@ class Settings {
   bool open(const std::string& path);
   // The store the game and the platform side share; the host opens it in the writable folder
   // as kFileName and reports its writes as observations.
-  static Settings& shared();
+  static Settings& instance();
   static constexpr const char* kFileName = "settings.sqlite";
   // Copies kept aside as damaged that stay; older ones are deleted, the newest telling most
   // about a fault that keeps happening.

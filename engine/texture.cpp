@@ -10,13 +10,13 @@
 #include <sstream>
 #include <unordered_set>
 
+#include "engine/detail/png.h"
+#include "engine/detail/rastercache.h"
+#include "engine/detail/svg.h"
+#include "engine/detail/transformcache.h"
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/observer.h"
-#include "engine/png.h"
-#include "engine/rastercache.h"
-#include "engine/svg.h"
-#include "engine/transformcache.h"
 
 namespace engine {
 namespace {
@@ -200,11 +200,6 @@ void Texture::dropUploads(SDL_Renderer* renderer) {
 
 size_t Texture::uploadCount() {
   return uploaded().size();
-}
-
-TextureCache& TextureCache::instance() {
-  static TextureCache c;
-  return c;
 }
 
 RefPtr<Texture> TextureCache::get(const std::string& name) {

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/opaquerows.h"
+#include "engine/detail/opaquerows.h"
 #include "engine/ref.h"
 
 struct SDL_Surface;

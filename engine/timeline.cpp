@@ -156,7 +156,7 @@ void Timeline::bindTracks() {
   for (size_t i = 0; i < data_.tracks.size(); ++i) {
     const std::string& name = data_.tracks[i].node;
     onTarget_[i] = name.empty() || name == target_->name();
-    if (!onTarget_[i]) nodes_[i] = target_->findByName(name);
+    if (!onTarget_[i]) nodes_[i] = RefPtr<Node>(target_->findByName(name));
   }
   bound_ = true;
   boundRevision_ = Node::treeRevision();

@@ -11,6 +11,8 @@ struct Touch {
   Vec2 startLocation;  // where it went down
 };
 
+enum class TouchPhase { Began, Moved, Ended, Cancelled };
+
 enum class KeyCode { Back, Other };
 
 struct Acceleration {

@@ -127,7 +127,7 @@ Verdict Checks::scene(const Command& c) const {
 }
 
 Verdict Checks::setting(const Command& c) const {
-  auto value = engine::Settings::shared().describe(c.key);
+  auto value = engine::Settings::instance().describe(c.key);
   std::string want = c.absent ? "absent" : "\"" + c.text + "\"";
   std::string got = value ? "\"" + *value + "\"" : "absent";
   return got == want ? held() : failed("setting " + c.key + " = " + want, got);

@@ -92,7 +92,7 @@ engine::Vec2 GameWindow::toDesign(float x, float y) const {
 }
 
 void GameWindow::touch(engine::TouchPhase phase, int id, engine::Vec2 at) {
-  engine::Director::instance().queueTouch(static_cast<int>(phase), id, at);
+  engine::Director::instance().queueTouch(phase, id, at);
 }
 
 void GameWindow::background(bool away) {

@@ -205,12 +205,11 @@ bool Runner::needDown(const Command& c, int finger) {
   return error(c, "finger " + std::to_string(finger) + " is not down");
 }
 
-void Runner::touch(int phase, int finger, Vec2 at) {
+void Runner::touch(TouchPhase phase, int finger, Vec2 at) {
   Director::instance().queueTouch(phase, finger, at);
   Finger& f = fingers_[finger];
   f.at = at;
-  f.down =
-      phase == static_cast<int>(TouchPhase::Began) || phase == static_cast<int>(TouchPhase::Moved);
+  f.down = phase == TouchPhase::Began || phase == TouchPhase::Moved;
   frame();
 }
 
@@ -298,9 +297,8 @@ bool Runner::perform(const Command& c) {
 }
 
 void Runner::touches(const Command& c) {
-  const int began = static_cast<int>(TouchPhase::Began),
-            moved = static_cast<int>(TouchPhase::Moved);
-  const int ended = static_cast<int>(TouchPhase::Ended);
+  const TouchPhase began = TouchPhase::Began, moved = TouchPhase::Moved;
+  const TouchPhase ended = TouchPhase::Ended;
   Vec2 a = c.a.point;
   switch (c.verb) {
     case Verb::Tap:
@@ -324,7 +322,7 @@ void Runner::touches(const Command& c) {
         touch(moved, c.finger, a + Vec2{i % 2 ? -4.0f : 4.0f, 0});
       break;
     default:  // Release, Cancel
-      touch(c.verb == Verb::Release ? ended : static_cast<int>(TouchPhase::Cancelled), c.finger,
+      touch(c.verb == Verb::Release ? ended : TouchPhase::Cancelled, c.finger,
             fingers_[c.finger].at);
       break;
   }
@@ -332,7 +330,7 @@ void Runner::touches(const Command& c) {
 
 // From where the finger is to `to`, one move a frame.
 void Runner::slide(int finger, Vec2 to, int steps) {
-  const int moved = static_cast<int>(TouchPhase::Moved);
+  const TouchPhase moved = TouchPhase::Moved;
   Vec2 from = fingers_[finger].at;
   for (int i = 1; i <= steps; ++i)
     touch(moved, finger, from + (to - from) * (float(i) / steps));
@@ -354,7 +352,7 @@ void Runner::goAway(bool toBackground) {
 }
 
 void Runner::set(const Command& c) {
-  auto& s = engine::Settings::shared();
+  auto& s = engine::Settings::instance();
   if (c.type == scenario::Type::Bool)
     s.setBool(c.key, c.flag);
   else if (c.type == scenario::Type::Int)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/geometry.h"
+#include "engine/touch.h"
 #include "host/checks.h"
 #include "host/event_log.h"
 #include "host/line_file.h"
@@ -84,7 +85,7 @@ class Runner {
   void waitSeconds(double s);
   bool point(const scenario::Command& c, const scenario::Target& t, engine::Vec2& out);
   bool needDown(const scenario::Command& c, int finger);
-  void touch(int phase, int finger, engine::Vec2 at);
+  void touch(engine::TouchPhase phase, int finger, engine::Vec2 at);
   void touches(const scenario::Command& c);
   void slide(int finger, engine::Vec2 to, int steps);
   void backKey();

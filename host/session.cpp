@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "engine/audio.h"
+#include "engine/context.h"
 #include "engine/director.h"
 #include "engine/files.h"
 #include "engine/observer.h"
@@ -29,7 +30,7 @@ Session::Session(const Options& o, bool silent, int bannerHeight) : options_(o),
   auto& files = engine::Files::instance();
   files.setRoot(o.assets.empty() ? ATELIER_ASSETS : o.assets);
   files.setWritablePath(dataDir_);
-  auto& settings = engine::Settings::shared();
+  auto& settings = engine::Settings::instance();
   settings.open(files.writablePath() + engine::Settings::kFileName);
   settings.setWriteObserver([](const std::string& key, const std::string& value) {
     engine::observe("setting", key, value);
@@ -58,13 +59,10 @@ Session::Session(const Options& o, bool silent, int bannerHeight) : options_(o),
 }
 
 Session::~Session() {
-  engine::Director::instance().reset();
-  engine::Audio::instance().close();
-  engine::TextureCache::instance().clear();
+  engine::Context::instance().reset();
   engine::setObserver(nullptr);
   setPlatformMethod(nullptr);
   engine::setPlatformEntry(nullptr);
-  engine::Settings::shared().close();
   if (!tempDir_.empty()) {
     std::error_code ec;
     std::filesystem::remove_all(tempDir_, ec);

@@ -11,10 +11,10 @@ namespace host {
 bool ViewLayer::init(const std::string& file, const std::string& animation) {
   engine::RefPtr<engine::Node> root = engine::loadNode(file);
   if (!root) return false;
-  addChild(root.get());
+  addChild(root);
   engine::RefPtr<engine::Timeline> timeline = engine::loadTimeline(file);
   if (timeline) {
-    root->runAction(timeline.get());
+    root->runAction(timeline);
     if (!animation.empty()) timeline->play(animation, false);
   }
   return true;
@@ -29,7 +29,7 @@ engine::RefPtr<engine::Scene> viewScene(const std::string& file, const std::stri
   auto layer = engine::createInit<ViewLayer>(name, animation);
   if (!layer) return nullptr;
   auto scene = engine::Scene::create();
-  scene->addChild(layer.get());
+  scene->addChild(layer);
   return scene;
 }
 

@@ -79,10 +79,11 @@ bool start() {
     platform::offerDownload(path, path.substr(path.rfind('/') + 1));
     std::remove(path.c_str());
   });
-  engine::Settings::shared().setWriteObserver([](const std::string& key, const std::string& value) {
-    engine::observe("setting", key, value);
-    platform::saveStore();
-  });
+  engine::Settings::instance().setWriteObserver(
+      [](const std::string& key, const std::string& value) {
+        engine::observe("setting", key, value);
+        platform::saveStore();
+      });
   engine::setUrlOpener([](const std::string& url) { return platform::openLinkInBrowser(url); });
   platform::watchBackGesture();
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);

@@ -27,7 +27,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     engine::Files::instance().addSearchPath(path);
 
   engine::RefPtr<engine::Scene> first = Policy::createScene();
-  auto& settings = engine::Settings::shared();
+  auto& settings = engine::Settings::instance();
   settings.setBool(keys::isAdLoaded, false);
   settings.setBool(keys::touchStateParentScene, false);
   SendMessageWithParams("loadAdMobBanner", nullptr);

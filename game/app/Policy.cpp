@@ -18,7 +18,7 @@ engine::RefPtr<Policy> Policy::create() {
 bool Policy::init() {
   if (!loadAd::init()) return false;
   engine::TextureCache::instance().clear();
-  auto& s = engine::Settings::shared();
+  auto& s = engine::Settings::instance();
   s.setBool(keys::scaleY, false);
   s.setInt(keys::adData, 0);
   s.setBool(keys::soundState, true);
@@ -37,6 +37,5 @@ void Policy::onEnterTransitionDidFinish() {
   runAction(engine::sequence({engine::delay(0.4f), engine::call([this] {
                                 engine::EventDispatcher::instance().removeAllListeners();
                                 runScene(Splash::createScene().get());
-                              })})
-                .get());
+                              })}));
 }

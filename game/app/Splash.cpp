@@ -19,7 +19,7 @@ engine::RefPtr<Splash> Splash::create() {
 bool Splash::init() {
   if (!loadAd::init()) return false;
   engine::TextureCache::instance().clear();
-  auto& s = engine::Settings::shared();
+  auto& s = engine::Settings::instance();
   for (const char* key : {keys::rulesMetaResponce, keys::rulesExitMetaResponce, keys::exitImagePath,
                           keys::adImagePath, keys::newImagePath}) {
     s.setString(key, keys::kNull);
@@ -40,19 +40,18 @@ bool Splash::init() {
   auto bg = engine::Sprite::create("adLoading/bg.png");
   bg->setPosition(320, 480);
   if (visible.width < visible.height) bg->setRotation(90);
-  addChild(bg.get(), 30);
+  addChild(bg, 30);
   background = bg.get();
   auto title = engine::Sprite::create("adLoading/title.png");
   title->setPosition(centreX, centreY);
-  addChild(title.get(), 30);
+  addChild(title, 30);
   auto loading = engine::Sprite::create("adLoading/loading.png");
   loading->setPosition(loadingX, loadingY);
-  addChild(loading.get(), 30);
+  addChild(loading, 30);
 
   runAction(engine::sequence({engine::delay(3.0f), engine::call([this] {
                                 engine::EventDispatcher::instance().removeAllListeners();
                                 runScene(MainMenu::createScene().get());
-                              })})
-                .get());
+                              })}));
   return true;
 }

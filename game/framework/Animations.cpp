@@ -10,15 +10,15 @@ Animations::Animations() {
 }
 
 void Animations::enableSceneTouch() {
-  engine::Settings::shared().setBool(keys::touchState, true);
+  engine::Settings::instance().setBool(keys::touchState, true);
 }
 
 void Animations::disableSceneTouch() {
-  engine::Settings::shared().setBool(keys::touchState, false);
+  engine::Settings::instance().setBool(keys::touchState, false);
 }
 
 bool Animations::isSceneTouchEnable() {
-  return engine::Settings::shared().getBool(keys::touchState, true);
+  return engine::Settings::instance().getBool(keys::touchState, true);
 }
 
 void Animations::runScene(engine::Scene* scene) {
@@ -27,7 +27,6 @@ void Animations::runScene(engine::Scene* scene) {
 
 void Animations::shakeNode(engine::Node* node, float dx, float dy, float duration) {
   if (!node) return;
-  node->runAction(engine::repeatForever(engine::sequence({engine::moveBy(duration, {dx, dy}),
-                                                          engine::moveBy(duration, {-dx, -dy})}))
-                      .get());
+  node->runAction(engine::repeatForever(engine::sequence(
+      {engine::moveBy(duration, {dx, dy}), engine::moveBy(duration, {-dx, -dy})})));
 }

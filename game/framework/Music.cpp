@@ -12,7 +12,7 @@ const char* const kOff = "soundOff.png";
 }  // namespace
 
 Music::Music() {
-  auto& settings = engine::Settings::shared();
+  auto& settings = engine::Settings::instance();
   musicOn = settings.getBool(keys::soundState, false);
   effectsOn = settings.getBool(keys::effectState, false);
   engine::Audio::instance().setBackgroundMusicVolume(musicOn ? 1.0f : 0.0f);
@@ -48,21 +48,20 @@ void Music::addSoundButton(float x, float y, engine::Node* layer) {
   button->setPosition(x, y);
   auto menu = engine::Menu::create({button.get()});
   menu->setPosition(0, 0);
-  layer->addChild(menu.get(), 2);
+  layer->addChild(menu, 2);
   soundButton = button.get();
   soundMenu = menu.get();
 }
 
 void Music::toggleSound() {
-  bool touches = engine::Settings::shared().getBool(keys::touchState, true);
+  bool touches = engine::Settings::instance().getBool(keys::touchState, true);
   if (soundButton) {
     soundButton->runAction(engine::sequence({engine::cubicInOut(engine::scaleTo(0.2f, 0.8f)),
-                                             engine::cubicInOut(engine::scaleTo(0.2f, 1.0f))})
-                               .get());
+                                             engine::cubicInOut(engine::scaleTo(0.2f, 1.0f))}));
   }
   if (!touches) return;
   musicOn = !musicOn;
-  engine::Settings::shared().setBool(keys::soundState, musicOn);
+  engine::Settings::instance().setBool(keys::soundState, musicOn);
   setbackGroundMusicVolume(musicOn ? 1.0f : 0.0f);
   if (soundButton) {
     soundButton->setNormalImage(musicOn ? kOn : kOff);

@@ -53,7 +53,7 @@ void returnFromBanner(json_t* params) {
   json_t* id = json_is_object(params) ? json_object_get(params, "bundleid") : nullptr;
   if (!json_is_string(id)) return;
   int height = leadingNumber(json_string_value(id));
-  auto& settings = engine::Settings::shared();
+  auto& settings = engine::Settings::instance();
   settings.setInt(keys::adData, height);
   settings.setBool(keys::scaleY, true);
   auto& director = engine::Director::instance();

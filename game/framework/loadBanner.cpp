@@ -15,7 +15,7 @@ float bannerSceneScale(int banner, int screen, bool* usable) {
 }
 
 void loadBanner::setSceneScale(engine::Layer* layer) {
-  auto& settings = engine::Settings::shared();
+  auto& settings = engine::Settings::instance();
   bool known = settings.getBool(keys::scaleY, false);
   bool allowed = settings.getBool(keys::bannerAllowed, false);
   if (known) {
@@ -49,6 +49,6 @@ engine::Sprite* loadBanner::addBannerBackdrop() {
   black->setAnchor({0, 0});
   black->setScale(9.8f, 10.0f);
   black->setPosition(0, 960);
-  addChild(black.get(), 20);
+  addChild(black, 20);
   return black.get();
 }

@@ -13,7 +13,7 @@ void AppRow::fill(engine::Node* holder, const std::vector<PromotedApp>& apps) {
     auto sprite = engine::Sprite::create(apps[i].picture);
     sprite->setContentSize({width * 0.9f, area.height});  // a little gap between pictures
     sprite->setPosition(width * (static_cast<float>(i) + 0.5f), area.height / 2);
-    holder->addChild(sprite.get());
+    holder->addChild(sprite);
     items_.emplace_back(sprite.get(), apps[i].package);
   }
 }

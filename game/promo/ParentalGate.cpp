@@ -18,14 +18,14 @@ constexpr uint32_t kTitleColour = 0x8f6ab8;
 }  // namespace
 
 void ParentalGate::guard(std::function<void()> open) {
-  if (!engine::Settings::shared().getBool(keys::parentalGate, true)) {
+  if (!engine::Settings::instance().getBool(keys::parentalGate, true)) {
     if (open) open();
     return;
   }
   engine::Scene* scene = engine::Director::instance().runningScene();
   if (!scene || scene->childByName(kName)) return;
   auto gate = create(std::move(open));
-  if (gate) scene->addChild(gate.get(), kOnTop, kName);
+  if (gate) scene->addChild(gate, kOnTop, kName);
 }
 
 engine::RefPtr<ParentalGate> ParentalGate::create(std::function<void()> onPassed) {
@@ -62,12 +62,12 @@ void ParentalGate::build() {
   auto shade = engine::Sprite::create("gate/shade.png");
   shade->setAnchor({0, 0});
   shade->setScale(640.0f / 64, 960.0f / 64);
-  addChild(shade.get(), 0);
+  addChild(shade, 0);
 
   auto panel = engine::Sprite::create("gate/panel.png");
   panel->setName("panel");
   panel->setPosition(320, 480);
-  addChild(panel.get(), 1);
+  addChild(panel, 1);
   panel_ = panel.get();
   // Positions in the panel's own points (560 x 640, y up).
   auto label = [this](const char* name, const std::string& text, float points, uint32_t colour,
@@ -79,7 +79,7 @@ void ParentalGate::build() {
     l->setContentSize({width, points * 2.6f});
     l->setAnchor({0.5f, 0.5f});
     l->setPosition(at.x, at.y);
-    panel_->addChild(l.get(), 1);
+    panel_->addChild(l, 1);
     return l.get();
   };
   label("title", "For grown-ups", 34, kTitleColour, {280, 488}, 480);
@@ -103,8 +103,8 @@ void ParentalGate::addKey(int digit, engine::Vec2 at) {
   number->setContentSize(size);
   number->setAnchor({0.5f, 0.5f});
   number->setPosition(size.width / 2, size.height / 2 + 2);
-  key->addChild(number.get(), 1);
-  panel_->addChild(key.get(), 1);
+  key->addChild(number, 1);
+  panel_->addChild(key, 1);
   keys_[digit] = key.get();
 }
 

@@ -34,8 +34,8 @@ engine::Node* placeTree(engine::Node* owner, const char* file, engine::Timeline*
   if (!root || !frames) return nullptr;
   root->setPosition(320, 480);
   root->setGlobalZOrder(20);
-  owner->addChild(root.get(), 0);
-  root->runAction(frames.get());
+  owner->addChild(root, 0);
+  root->runAction(frames);
   frames->gotoFrameAndPause(0);
   *timeline = frames.get();
   return root.get();
@@ -58,7 +58,7 @@ bool mainAd::init(engine::Menu* withMenu, engine::Layer* layer) {
   if (!loadAd::init()) return false;
   parentLayer = layer;
   menu = withMenu;
-  auto& settings = engine::Settings::shared();
+  auto& settings = engine::Settings::instance();
   onMain = settings.getBool(keys::isOnMain, false);
   adImageAvailable = settings.getBool(keys::downloadAdImageComplete, false);
   thumbImageAvailable = settings.getBool(keys::downloadThumbImageComplete, false);
@@ -239,7 +239,7 @@ void mainAd::closeAd() {
   after(kSettle, [this] {
     enableSceneTouch();
     exitOpen = false;
-    engine::Settings::shared().setBool(keys::isAdShowing, false);
+    engine::Settings::instance().setBool(keys::isAdShowing, false);
     enableMenu(true);
   });
 }
@@ -250,7 +250,7 @@ void mainAd::openPromotedApp() {
   panelTimeline->play("adOutGoing", false);
   after(kSettle, [this] {
     enableSceneTouch();
-    engine::Settings::shared().setBool(keys::isAdShowing, false);
+    engine::Settings::instance().setBool(keys::isAdShowing, false);
     enableMenu(true);
   });
 }
@@ -269,7 +269,7 @@ void mainAd::openNotice() {
   privacyBtn->setVisible(false);
   link->setVisible(true);
   panelTimeline->play("policyInComing", false);
-  engine::Settings::shared().setBool(keys::isAdShowing, true);
+  engine::Settings::instance().setBool(keys::isAdShowing, true);
   noticeOpen = true;
   after(kSettle, [this] {
     enableSceneTouch();
@@ -285,7 +285,7 @@ void mainAd::closeNotice() {
   panelTimeline->play("policyOutGoing", false);
   after(kSettle, [this] {
     enableSceneTouch();
-    engine::Settings::shared().setBool(keys::isAdShowing, false);
+    engine::Settings::instance().setBool(keys::isAdShowing, false);
     enableMenu(true);
   });
 }
@@ -331,7 +331,7 @@ void mainAd::openExitPanel() {
 
 void mainAd::closeExitPanelByBack() {
   exitOpen = false;
-  bool loading = engine::Settings::shared().getBool(keys::isOnLoading, false);
+  bool loading = engine::Settings::instance().getBool(keys::isOnLoading, false);
   if (onMain || loading) SendMessageWithParams("hideAd", nullptr);
   after(kSettle, [this] {
     enableSceneTouch();
@@ -347,7 +347,7 @@ void mainAd::enableMenu(bool on) {
 }
 
 void mainAd::after(float seconds, std::function<void()> fn) {
-  runAction(engine::sequence({engine::delay(seconds), engine::call(std::move(fn))}).get());
+  runAction(engine::sequence({engine::delay(seconds), engine::call(std::move(fn))}));
 }
 
 void mainAd::openStorePage(const std::string& package) {

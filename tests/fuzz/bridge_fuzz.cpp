@@ -5,7 +5,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::quiet();
-  engine::Settings::shared().open(fuzz::scratch() + "/settings.sqlite");
+  engine::Settings::instance().open(fuzz::scratch() + "/settings.sqlite");
   setPlatformMethod([](const std::string&) {});
   return 0;
 }

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
   engine::RefPtr<engine::Node> root = engine::loadNode("input.csb");
   engine::RefPtr<engine::Timeline> timeline = engine::loadTimeline("input.csb");
   if (!root || !timeline) return 0;
-  root->runAction(timeline.get());
+  root->runAction(timeline);
   root->onEnter();
   for (const char* name : {"ani1", "GridCome", "come"})
     timeline->play(name, true);

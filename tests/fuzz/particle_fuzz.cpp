@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
   fuzz::writeScratch("input.plist", data, size);
   engine::RefPtr<engine::Node> root = engine::Node::create();
   engine::RefPtr<engine::ParticleSystem> system = engine::ParticleSystem::create("input.plist");
-  root->addChild(system.get());
+  root->addChild(system);
   root->onEnter();
   system->resetSystem();
   for (int i = 0; i < 4; ++i)

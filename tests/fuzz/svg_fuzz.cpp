@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
   engine::TextureCache::instance().clear();
   engine::RefPtr<engine::Scene> scene = engine::Scene::create();
   engine::RefPtr<engine::Sprite> sprite = engine::Sprite::create("input.png");
-  scene->addChild(sprite.get());
+  scene->addChild(sprite);
   renderer->draw(scene.get(), 0);
   return 0;
 }

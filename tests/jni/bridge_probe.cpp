@@ -28,12 +28,12 @@ extern "C" {
 
 JNIEXPORT jboolean JNICALL Java_com_Quillmere_seamora_BridgeProbe_openStore(JNIEnv* env, jclass,
                                                                             jstring dir) {
-  return engine::Settings::shared().open(utf(env, dir) + "/" + engine::Settings::kFileName);
+  return engine::Settings::instance().open(utf(env, dir) + "/" + engine::Settings::kFileName);
 }
 
 JNIEXPORT jstring JNICALL Java_com_Quillmere_seamora_BridgeProbe_setting(JNIEnv* env, jclass,
                                                                          jstring key) {
-  std::optional<std::string> value = engine::Settings::shared().describe(utf(env, key));
+  std::optional<std::string> value = engine::Settings::instance().describe(utf(env, key));
   return value ? env->NewStringUTF(value->c_str()) : nullptr;
 }
 

@@ -16,7 +16,7 @@ class ActionsTest : public EngineTest {
     EngineTest::SetUp();
     scene = Scene::create();
     layer = Layer::create();
-    scene->addChild(layer.get());
+    scene->addChild(layer);
     Director::instance().runWithScene(scene.get());
     frames(1);
   }
@@ -27,7 +27,7 @@ class ActionsTest : public EngineTest {
 TEST_F(ActionsTest, DelayThenCallFiresOnTheFrameTheDelayEnds) {
   int firedAt = -1;
   int frame = 0;
-  layer->runAction(sequence({delay(0.4f), call([&] { firedAt = frame; })}).get());
+  layer->runAction(sequence({delay(0.4f), call([&] { firedAt = frame; })}));
   for (frame = 1; frame <= 20; ++frame)
     frames(1);
   EXPECT_EQ(firedAt, 12);  // 0.4 s at 30 frames a second
@@ -36,9 +36,9 @@ TEST_F(ActionsTest, DelayThenCallFiresOnTheFrameTheDelayEnds) {
 
 TEST_F(ActionsTest, TweensReachTheirEndAndStayThere) {
   RefPtr<Node> n = Node::create();
-  layer->addChild(n.get());
+  layer->addChild(n);
   n->setPosition(100, 100);
-  n->runAction(spawn({moveTo(0.5f, {200, 300}), scaleTo(1.0f, 3.0f), fadeTo(1.0f, 55)}).get());
+  n->runAction(spawn({moveTo(0.5f, {200, 300}), scaleTo(1.0f, 3.0f), fadeTo(1.0f, 55)}));
   frames(15);
   EXPECT_NEAR(n->position().x, 200, 1e-3);
   EXPECT_NEAR(n->position().y, 300, 1e-3);
@@ -52,8 +52,8 @@ TEST_F(ActionsTest, TweensReachTheirEndAndStayThere) {
 
 TEST_F(ActionsTest, MoveByStartsFromWhereTheNodeIsWhenItsTurnComes) {
   RefPtr<Node> n = Node::create();
-  layer->addChild(n.get());
-  n->runAction(sequence({call([&] { n->setPosition(50, 0); }), moveBy(0.2f, {10, 5})}).get());
+  layer->addChild(n);
+  n->runAction(sequence({call([&] { n->setPosition(50, 0); }), moveBy(0.2f, {10, 5})}));
   frames(10);
   EXPECT_NEAR(n->position().x, 60, 1e-4);
   EXPECT_NEAR(n->position().y, 5, 1e-4);
@@ -61,9 +61,9 @@ TEST_F(ActionsTest, MoveByStartsFromWhereTheNodeIsWhenItsTurnComes) {
 
 TEST_F(ActionsTest, ShakeForeverReturnsToItsStartEachCycle) {
   RefPtr<Node> n = Node::create();
-  layer->addChild(n.get());
+  layer->addChild(n);
   n->setPosition(10, 10);
-  n->runAction(repeatForever(sequence({moveBy(0.35f, {4, 0}), moveBy(0.35f, {-4, 0})})).get());
+  n->runAction(repeatForever(sequence({moveBy(0.35f, {4, 0}), moveBy(0.35f, {-4, 0})})));
   frames(21);  // 0.7 s: one whole cycle
   EXPECT_NEAR(n->position().x, 10, 1e-3);
   frames(21 * 9 + 10);  // ten cycles and a third
@@ -82,8 +82,8 @@ TEST_F(ActionsTest, EasedMoveFollowsItsCurve) {
   } cases[] = {{cubicInOut, easeCubicInOut}, {backInOut, easeBackInOut}, {bounceIn, easeBounceIn}};
   for (auto& c : cases) {
     RefPtr<Node> n = Node::create();
-    layer->addChild(n.get());
-    n->runAction(c.ease(moveTo(1.2f, {100, 0})).get());
+    layer->addChild(n);
+    n->runAction(c.ease(moveTo(1.2f, {100, 0})));
     frames(9);  // a quarter of 36 frames
     EXPECT_NEAR(n->position().x, 100 * c.curve(0.25f), 1e-3);
     frames(30);
@@ -106,9 +106,8 @@ TEST(Ease, CurvesHaveTheirShape) {
 TEST_F(ActionsTest, CallbackThatStopsItsOwnLayersActionsDropsEverythingPending) {
   bool later = false, other = false;
   layer->runAction(
-      sequence({delay(0.1f), call([&] { layer->stopAllActions(); }), call([&] { later = true; })})
-          .get());
-  layer->runAction(sequence({delay(0.5f), call([&] { other = true; })}).get());
+      sequence({delay(0.1f), call([&] { layer->stopAllActions(); }), call([&] { later = true; })}));
+  layer->runAction(sequence({delay(0.5f), call([&] { other = true; })}));
   frames(30);
   EXPECT_FALSE(later);
   EXPECT_FALSE(other);
@@ -118,14 +117,13 @@ TEST_F(ActionsTest, CallbackThatStopsItsOwnLayersActionsDropsEverythingPending) 
 TEST_F(ActionsTest, CallbackThatRemovesItsOwnNodeFromTheTree) {
   RefPtr<Node> n = Node::create();
   Node* raw = n.get();
-  layer->addChild(raw);
+  layer->addChild(n);
   bool after = false;
   raw->runAction(sequence({delay(0.1f), call([&] {
                              raw->removeFromParent();
                              n = nullptr;  // the last owner lets go inside the callback
                            }),
-                           call([&] { after = true; })})
-                     .get());
+                           call([&] { after = true; })}));
   frames(10);
   EXPECT_FALSE(after);  // the node left the scene: its remaining steps never run
   EXPECT_EQ(layer->children().size(), 0u);
@@ -133,10 +131,10 @@ TEST_F(ActionsTest, CallbackThatRemovesItsOwnNodeFromTheTree) {
 
 TEST_F(ActionsTest, ActionsWaitUntilTheNodeIsInTheRunningScene) {
   RefPtr<Node> n = Node::create();
-  n->runAction(moveTo(0.1f, {10, 10}).get());
+  n->runAction(moveTo(0.1f, {10, 10}));
   frames(10);
   EXPECT_EQ(n->position().x, 0);
-  layer->addChild(n.get());
+  layer->addChild(n);
   frames(10);
   EXPECT_NEAR(n->position().x, 10, 1e-4);
 }

@@ -23,8 +23,8 @@ class AppTest : public GameTest {
     return out;
   }
   void tapCentre() {
-    Director::instance().queueTouch(0, 0, {320, 480});
-    Director::instance().queueTouch(2, 0, {320, 480});
+    Director::instance().queueTouch(TouchPhase::Began, 0, {320, 480});
+    Director::instance().queueTouch(TouchPhase::Ended, 0, {320, 480});
     frames(1);
   }
 };
@@ -95,7 +95,7 @@ TEST_F(AppTest, GateHandsOverToTheSplashAfterFourTenthsAndTouchesDoNothing) {
                                    "set downloadExitImageComplete=false",
                                    "set downloadThumbImageComplete=false"};
   EXPECT_EQ(splash, want);
-  EXPECT_EQ(Settings::shared().describe(keys::touchState), "false");
+  EXPECT_EQ(Settings::instance().describe(keys::touchState), "false");
   frames(15);
   EXPECT_FALSE(Director::instance().isFading());
   seen.clear();

@@ -25,7 +25,7 @@ class CaptureTest : public EngineTest {
     Director::instance().setRenderer(renderer.get());
     scene = Scene::create();
     layer = Layer::create();
-    scene->addChild(layer.get());
+    scene->addChild(layer);
     Director::instance().runWithScene(scene.get());
     frames(1);
   }
@@ -48,7 +48,7 @@ TEST_F(CaptureTest, WritesTheFrameAsDrawnThenCallsBackOnTheSameFrame) {
   square->setColor(0xffffff);
   square->setContentSize({640, 960});
   square->setPosition(320, 480);
-  layer->addChild(square.get());
+  layer->addChild(square);
   int calls = 0;
   bool ok = false;
   std::string path;
@@ -101,7 +101,7 @@ TEST_F(CaptureTest, WithoutDrawingEveryFrameOnlyCapturedFramesAreDrawn) {
   square->setColor(0xffffff);
   square->setContentSize({640, 960});
   square->setPosition(320, 480);
-  layer->addChild(square.get());
+  layer->addChild(square);
   frames(1);  // drawn white
   Director::instance().setDrawEveryFrame(false);
   square->setVisible(false);

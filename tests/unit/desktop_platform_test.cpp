@@ -38,10 +38,10 @@ TEST_F(DesktopPlatformTest, AnswersTheBannerRequestWithItsHeightOnALaterFrame) {
   Value params = ValueMap{{"bundleid", "loadADMob"}};
   SendMessageWithParams("loadAdMobBanner", nullptr);  // the start-up request wants no answer
   SendMessageWithParams("loadAdMobBanner", &params);
-  EXPECT_FALSE(Settings::shared().describe(keys::adData));
+  EXPECT_FALSE(Settings::instance().describe(keys::adData));
   frames(1);
-  EXPECT_EQ(Settings::shared().describe(keys::adData), "150");
-  EXPECT_EQ(Settings::shared().describe(keys::scaleY), "true");
+  EXPECT_EQ(Settings::instance().describe(keys::adData), "150");
+  EXPECT_EQ(Settings::instance().describe(keys::scaleY), "true");
   EXPECT_EQ(observed("sent"),
             (std::vector<std::string>{"loadAdMobBanner", "loadAdMobBanner", "hideAd"}));
 }
@@ -51,7 +51,7 @@ TEST_F(DesktopPlatformTest, WithoutABannerHeightTheRequestIsNeverAnswered) {
   Value params = ValueMap{{"bundleid", "loadADMob"}};
   SendMessageWithParams("loadAdMobBanner", &params);
   frames(3);
-  EXPECT_FALSE(Settings::shared().describe(keys::scaleY));
+  EXPECT_FALSE(Settings::instance().describe(keys::scaleY));
 }
 
 TEST_F(DesktopPlatformTest, DrawsTheBannerStripWhileShown) {

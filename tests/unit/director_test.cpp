@@ -48,7 +48,7 @@ RefPtr<Scene> screen(const std::string& tag, Journal& j, bool* alive = nullptr) 
   l->journal = &j;
   l->tag = tag;
   l->alive = alive;
-  s->addChild(l.get());
+  s->addChild(l);
   return s;
 }
 
@@ -132,8 +132,7 @@ TEST_F(DirectorTest, CallbackReplacingTheSceneWhileActionsRun) {
   layer->runAction(sequence({delay(0.1f), call([&] {
                                Director::instance().replaceScene(screen("B", j).get());
                                layer->stopAllActions();
-                             })})
-                       .get());
+                             })}));
   layer->schedule([&](float) { ++later; }, "tick");
   frames(40);
   EXPECT_FALSE(aAlive);

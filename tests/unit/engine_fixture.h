@@ -1,10 +1,11 @@
 #pragma once
-// Puts the engine's singletons back to a clean state around each test.
+// Puts the engine's services back to their fresh state after each test.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "engine/context.h"
 #include "engine/director.h"
 #include "engine/events.h"
 #include "engine/log.h"
@@ -14,6 +15,8 @@
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Only the director: a fixture's members (a content folder, say) set the other services up
+    // before SetUp runs, and TearDown puts them all back.
     engine::Director::instance().reset();
     engine::forgetLoggedOnce();
     engine::forgetMissing();
@@ -21,7 +24,7 @@ class EngineTest : public ::testing::Test {
     engine::setObserver([this](const engine::Observation& o) { seen.push_back(o); });
   }
   void TearDown() override {
-    engine::Director::instance().reset();
+    engine::Context::instance().reset();
     engine::setObserver(nullptr);
     engine::setLogSink(nullptr);
   }

@@ -17,8 +17,8 @@ class EventsTest : public EngineTest {
     scene = Scene::create();
     low = Layer::create();
     high = Layer::create();
-    scene->addChild(low.get(), 0);
-    scene->addChild(high.get(), 1);
+    scene->addChild(low, 0);
+    scene->addChild(high, 1);
     Director::instance().runWithScene(scene.get());
     frames(1);
   }
@@ -44,7 +44,7 @@ class EventsTest : public EngineTest {
     return l;
   }
   void touch(TouchPhase phase, int id, Vec2 p = {100, 100}) {
-    Director::instance().queueTouch(static_cast<int>(phase), id, p);
+    Director::instance().queueTouch(phase, id, p);
     frames(1);
   }
   RefPtr<Scene> scene;
@@ -120,7 +120,7 @@ TEST_F(EventsTest, ListenersOfNodesOutsideTheRunningSceneOrDeadAreNotAsked) {
   listen(loose.get(), "loose", true, true);
   {
     RefPtr<Layer> brief = Layer::create();
-    scene->addChild(brief.get(), 5);
+    scene->addChild(brief, 5);
     listen(brief.get(), "brief", true, true);
     brief->removeFromParent();
   }
@@ -179,7 +179,7 @@ TEST_F(EventsTest, MenuItemFiresOnReleaseInsideOnly) {
       MenuItemImage::create("soundOn.png", "soundOn.png", [&](MenuItemImage*) { ++presses; });
   item->setPosition(100, 100);  // 80 x 80 greybox around it
   RefPtr<Menu> menu = Menu::create({item.get()});
-  high->addChild(menu.get(), 2);
+  high->addChild(menu, 2);
   listen(low.get(), "low", true, true);
   touch(TouchPhase::Began, 0, {100, 100});
   EXPECT_TRUE(item->isSelected());

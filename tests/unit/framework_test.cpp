@@ -21,7 +21,7 @@ class FrameworkTest : public GameTest {
     GameTest::SetUp();
     screen = createInit<Screen>();
     scene = Scene::create();
-    scene->addChild(screen.get());
+    scene->addChild(screen);
     Director::instance().runWithScene(scene.get());
     frames(1);
     seen.clear();
@@ -36,7 +36,7 @@ class FrameworkTest : public GameTest {
 
 TEST_F(FrameworkTest, SceneScaleLeavesTheBannersStripFree) {
   Director::instance().setFrameSize(1080, 1920);
-  auto& s = Settings::shared();
+  auto& s = Settings::instance();
   s.setBool(keys::scaleY, true);
   s.setInt(keys::adData, 150);
   screen->setSceneScale(screen.get());
@@ -76,7 +76,7 @@ TEST_F(FrameworkTest, SceneScaleCases) {
     seen.clear();
     screen->setScale(1);
     screen->bannerLayer = nullptr;
-    auto& s = Settings::shared();
+    auto& s = Settings::instance();
     s.setBool(keys::scaleY, c.known);
     s.setBool(keys::bannerAllowed, c.allowed);
     s.setInt(keys::adData, c.banner);
@@ -122,7 +122,7 @@ TEST(BannerSceneScale, EdgesOfTheRule) {
 
 TEST_F(FrameworkTest, AnAbsurdBannerLeavesTheScreenAsItIsWithOneLogLine) {
   Director::instance().setFrameSize(1080, 1920);
-  auto& s = Settings::shared();
+  auto& s = Settings::instance();
   s.setBool(keys::scaleY, true);
   s.setInt(keys::adData, 1920);
   logs.clear();
@@ -141,7 +141,7 @@ TEST_F(FrameworkTest, MusicOffMutesTheMusicOnly) {
   screen->toggleSound();
   EXPECT_FALSE(screen->musicOn);
   EXPECT_EQ(audio.backgroundMusicVolume(), 0.0f);
-  EXPECT_EQ(Settings::shared().describe(keys::soundState), "false");
+  EXPECT_EQ(Settings::instance().describe(keys::soundState), "false");
   EXPECT_EQ(screen->soundButton->normalImage(), "soundOff.png");
   EXPECT_EQ(screen->soundButton->selectedImage(), "soundOff.png");
   seen.clear();
@@ -173,20 +173,20 @@ TEST_F(FrameworkTest, SoundButtonIsPressedByATap) {
   screen->addSoundButton(200, 200, screen.get());
   EXPECT_EQ(screen->soundButton->name(), "sound");
   EXPECT_EQ(screen->soundButton->normalImage(), "soundOff.png");
-  Director::instance().queueTouch(0, 0, {200, 200});
-  Director::instance().queueTouch(2, 0, {200, 200});
+  Director::instance().queueTouch(TouchPhase::Began, 0, {200, 200});
+  Director::instance().queueTouch(TouchPhase::Ended, 0, {200, 200});
   frames(1);
   EXPECT_TRUE(screen->musicOn);
   screen->hideSoundBtn();
-  Director::instance().queueTouch(0, 0, {200, 200});
-  Director::instance().queueTouch(2, 0, {200, 200});
+  Director::instance().queueTouch(TouchPhase::Began, 0, {200, 200});
+  Director::instance().queueTouch(TouchPhase::Ended, 0, {200, 200});
   frames(1);
   EXPECT_TRUE(screen->musicOn);  // a hidden button takes no press
 }
 
 TEST_F(FrameworkTest, ShakeMovesAndComesBackUntilStopped) {
   RefPtr<Node> n = Node::create();
-  screen->addChild(n.get());
+  screen->addChild(n);
   n->setPosition(50, 50);
   screen->shakeNode(n.get(), 4, 0, 0.35f);
   frames(21);
@@ -261,7 +261,7 @@ TEST_F(BridgeTest, ReturnFromBannerStoresTheLeadingNumber) {
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.text);
-    auto& s = Settings::shared();
+    auto& s = Settings::instance();
     s.setInt(keys::adData, -1);
     s.setBool(keys::scaleY, false);
     seen.clear();
@@ -304,12 +304,12 @@ TEST_F(BridgeTest, MessagesOverTheLimitAreDroppedUnparsed) {
       R"({"calling_method_name":"returnFromBanner","calling_method_params":{"bundleid":"72"})";
   for (size_t length : {kMaxPlatformMessageBytes, kMaxPlatformMessageBytes + 1, size_t{8} << 20}) {
     SCOPED_TRACE(length);
-    Settings::shared().setInt(keys::adData, -1);
+    Settings::instance().setInt(keys::adData, -1);
     logs.clear();
     std::string message = head + std::string(length - head.size() - 1, ' ') + "}";
     CPPNativeCallHandler(message.c_str());
     bool kept = length <= kMaxPlatformMessageBytes;
-    EXPECT_EQ(Settings::shared().describe(keys::adData), kept ? "72" : "-1");
+    EXPECT_EQ(Settings::instance().describe(keys::adData), kept ? "72" : "-1");
     if (kept) {
       for (const std::string& line : logs)
         EXPECT_EQ(line.find("dropped"), std::string::npos) << line;

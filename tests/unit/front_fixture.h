@@ -68,7 +68,7 @@ class FrontTest : public GameTest {
   static engine::RefPtr<engine::Scene> sceneOf(engine::RefPtr<engine::Layer> layer) {
     if (!layer) return nullptr;
     auto scene = engine::Scene::create();
-    scene->addChild(layer.get());
+    scene->addChild(layer);
     return scene;
   }
   // Puts the scene on screen at once (no fade) and runs its first frame.
@@ -78,8 +78,8 @@ class FrontTest : public GameTest {
     seen.clear();
   }
   void tap(engine::Vec2 at) {
-    engine::Director::instance().queueTouch(0, 0, at);
-    engine::Director::instance().queueTouch(2, 0, at);
+    engine::Director::instance().queueTouch(engine::TouchPhase::Began, 0, at);
+    engine::Director::instance().queueTouch(engine::TouchPhase::Ended, 0, at);
     frames(1);
   }
   // The screens entered, as their layer class names.

@@ -17,16 +17,13 @@ class GameTest : public EngineTest {
     std::string pattern = (std::filesystem::temp_directory_path() / "atelier-game-XXXXXX").string();
     if (mkdtemp(pattern.data())) dir = pattern;
     engine::Files::instance().setWritablePath(dir);
-    engine::Settings::shared().open(dir + "/settings.sqlite");
-    engine::Settings::shared().setWriteObserver(
+    engine::Settings::instance().open(dir + "/settings.sqlite");
+    engine::Settings::instance().setWriteObserver(
         [](const std::string& k, const std::string& v) { engine::observe("setting", k, v); });
     engine::Audio::instance().open(true);
   }
   void TearDown() override {
-    EngineTest::TearDown();
-    engine::Audio::instance().close();
-    engine::Settings::shared().setWriteObserver(nullptr);
-    engine::Settings::shared().close();
+    EngineTest::TearDown();  // closes the audio and the store
     std::filesystem::remove_all(dir);
   }
   // The observations of one kind, in order, as "name" or "name=detail".

@@ -36,8 +36,8 @@ class HubTest : public FrontTest {
   // Two taps in one frame: the second shows whether the hub still listens after the first.
   void tapTwice(Vec2 at) {
     for (int i = 0; i < 2; ++i) {
-      Director::instance().queueTouch(0, 0, at);
-      Director::instance().queueTouch(2, 0, at);
+      Director::instance().queueTouch(TouchPhase::Began, 0, at);
+      Director::instance().queueTouch(TouchPhase::Ended, 0, at);
     }
     frames(1);
   }
@@ -81,9 +81,9 @@ TEST_F(HubTest, EntryPlacesTheChromeAndLoopsAni1OnceTheFadeIsOver) {
 
 TEST_F(HubTest, HomeLeavesForTheMainMenuWithTheSelectionSound) {
   standInLevels();
-  hub->runAction(delay(60).get());  // a step still pending on the layer
-  Director::instance().queueTouch(0, 0, kHome);
-  Director::instance().queueTouch(2, 0, kHome);
+  hub->runAction(delay(60));  // a step still pending on the layer
+  Director::instance().queueTouch(TouchPhase::Began, 0, kHome);
+  Director::instance().queueTouch(TouchPhase::Ended, 0, kHome);
   tap(centreOf(1));  // no longer heard: the hub's listeners are gone
   EXPECT_EQ(sounds(), kSelection);
   EXPECT_EQ(scenes(), std::vector<std::string>{"MainMenu"});
@@ -97,7 +97,7 @@ TEST_F(HubTest, EachAreaOpensItsLevelWithItsGroupsLeaveSteps) {
     SCOPED_TRACE(level);
     openHub();
     asked.clear();
-    hub->runAction(delay(60).get());
+    hub->runAction(delay(60));
     tapTwice(centreOf(level));
     EXPECT_EQ(asked, std::vector<int>{level});  // the second tap was not heard
     EXPECT_EQ(scenes(), std::vector<std::string>{"StandInLevel"});
@@ -134,7 +134,7 @@ TEST_F(HubTest, OverlappingAreasOpenTheLowestNumberOnce) {
 TEST_F(HubTest, AnAreaWhoseLevelIsNotBuiltDoesNothing) {
   standInLevels({6});
   area(5)->setPosition(area(6)->position());  // 5 is tested first and decides alone
-  hub->runAction(delay(60).get());
+  hub->runAction(delay(60));
   tapTwice(centreOf(6));
   EXPECT_EQ(asked, (std::vector<int>{5, 5}));  // both taps heard: nothing was torn down
   EXPECT_TRUE(scenes().empty());
@@ -162,7 +162,7 @@ TEST_F(HubTest, BlockedTouchesReachNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     openHub();
-    Settings::shared().setBool(c.key, c.value);
+    Settings::instance().setBool(c.key, c.value);
     seen.clear();
     for (Vec2 at : {kHome, centreOf(1), centreOf(7), Vec2{320, 36}})
       tap(at);
@@ -170,27 +170,27 @@ TEST_F(HubTest, BlockedTouchesReachNothing) {
     EXPECT_TRUE(scenes().empty());
     EXPECT_TRUE(sounds().empty());
     EXPECT_EQ(hub->touchParticle->position(), (Vec2{320, 480}));
-    Settings::shared().setBool(c.key, !c.value);
+    Settings::instance().setBool(c.key, !c.value);
   }
 }
 
 TEST_F(HubTest, ParticlesFollowTheFingerInTheSqueezedLayer) {
-  auto& settings = Settings::shared();
+  auto& settings = Settings::instance();
   settings.setBool(keys::scaleY, true);
   settings.setInt(keys::adData, 96);  // a tenth of the 960-pixel screen
   openHub();
   ASSERT_FLOAT_EQ(hub->scaleY(), 0.9f);
   standInLevels();
   auto& director = Director::instance();
-  director.queueTouch(0, 0, {320, 36});  // below the rooms: no target
+  director.queueTouch(TouchPhase::Began, 0, {320, 36});  // below the rooms: no target
   frames(1);
   expectNear(hub->touchParticle->position(), {320, 40});  // in the layer's own space
   expectNear(hub->dragParticle->position(), {320, 40});
-  director.queueTouch(1, 0, {100, 27});
+  director.queueTouch(TouchPhase::Moved, 0, {100, 27});
   frames(1);
   expectNear(hub->dragParticle->position(), {100, 30});
   expectNear(hub->touchParticle->position(), {320, 40});
-  director.queueTouch(2, 0, {100, 27});
+  director.queueTouch(TouchPhase::Ended, 0, {100, 27});
   frames(1);
   EXPECT_TRUE(asked.empty());
   EXPECT_TRUE(sounds().empty());

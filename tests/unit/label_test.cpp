@@ -53,7 +53,7 @@ TEST(LabelTest, ANodeFilesLabelIsDrawnCentredInItsBoxAndSharpAtAnyScale) {
   EXPECT_EQ(label->color(), 0xffcc00u);
 
   RefPtr<Scene> scene = Scene::create();
-  scene->addChild(panel.get());
+  scene->addChild(panel);
   Ink at[2];
   for (int k : {1, 2}) {
     auto r = Renderer::createSoftware(640 * k, 960 * k);

@@ -90,9 +90,9 @@ class BoyTest : public LevelTest {
 };
 
 TEST_F(BoyTest, BuildsItsContentPickersAndSettings) {
-  EXPECT_EQ(Settings::shared().describe(keys::sceneTurn), "5");
+  EXPECT_EQ(Settings::instance().describe(keys::sceneTurn), "5");
   for (const char* key : keys::GroomDressUp)
-    EXPECT_EQ(Settings::shared().describe(key), "0") << key;
+    EXPECT_EQ(Settings::instance().describe(key), "0") << key;
   EXPECT_EQ(boy->skeleton.home->position(), (Vec2{604.83f, 901.05f}));
   EXPECT_EQ(boy->skeleton.capture->position(), (Vec2{604.83f, 780.58f}));
 
@@ -322,7 +322,7 @@ TEST_F(BoyTest, ASecondCoatRerunsTheArrivalAndTheCoatTabStopsReacting) {
   size_t before = seen.size();
   tap(at({"GridCoat", "2"}));
   untilLanded();
-  EXPECT_EQ(Settings::shared().describe(keys::GroomDressUp[0]), "2");
+  EXPECT_EQ(Settings::instance().describe(keys::GroomDressUp[0]), "2");
   EXPECT_EQ(since(before, "effect", "sounds/completion.mp3"), 1u);
   EXPECT_EQ(boy->chosenTexturePath, "boyDressUp/item0/2.png");
   std::vector<std::string> textures;
@@ -364,7 +364,7 @@ TEST_F(BoyTest, ShoesDressBothFeetAndTheirTickEndsTheLevel) {
   seconds(2);
   tap(at({"GridShoes", "3"}));
   seconds(0.8f);
-  EXPECT_EQ(Settings::shared().describe(keys::GroomDressUp[1]), "3");
+  EXPECT_EQ(Settings::instance().describe(keys::GroomDressUp[1]), "3");
   EXPECT_EQ(boy->shoesGrid.setup.targets[0]->texturePath(), "shoesboy/item0/3.png");
   EXPECT_EQ(boy->shoesGrid.setup.targets[1]->texturePath(), "shoesboy/item0/3R.png");
   EXPECT_TRUE(boy->shoesGrid.setup.targets[1]->isVisible());

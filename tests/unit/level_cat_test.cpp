@@ -27,7 +27,7 @@ class CatTest : public LevelTest {
 };
 
 TEST_F(CatTest, BuildsItsChromeGridAndTargets) {
-  EXPECT_EQ(Settings::shared().describe(keys::sceneTurn), "3");
+  EXPECT_EQ(Settings::instance().describe(keys::sceneTurn), "3");
   EXPECT_EQ(cat->skeleton.home->position(), (Vec2{450, 893}));
   EXPECT_EQ(cat->soundButton->position(), (Vec2{510, 893}));
   EXPECT_EQ(cat->skeleton.capture->position(), (Vec2{570, 893}));
@@ -51,7 +51,7 @@ TEST_F(CatTest, TwoFlyInsInTheAirBothArriveInOrder) {
   tap(centre(thumb(1, 2)));
   // Both pictures are in the air now; the first lands first.
   seconds(0.4f);
-  EXPECT_FALSE(Settings::shared().describe(keys::GirlDressUp[1]));
+  EXPECT_FALSE(Settings::instance().describe(keys::GirlDressUp[1]));
   seconds(0.4f);
   auto writes = std::vector<std::string>{};
   for (auto& o : seen)
@@ -68,10 +68,10 @@ TEST_F(CatTest, EveryTouchIsRejectedBetweenTheCaptureTapAndItsCallback) {
   afterIntro();
   Vec2 capture = centre(cat->skeleton.capture);
   // The capture tap and a tab tap reach the level in the same frame, before the picture is taken.
-  Director::instance().queueTouch(0, 0, capture);
-  Director::instance().queueTouch(2, 0, capture);
-  Director::instance().queueTouch(0, 1, tab(3));
-  Director::instance().queueTouch(2, 1, tab(3));
+  Director::instance().queueTouch(TouchPhase::Began, 0, capture);
+  Director::instance().queueTouch(TouchPhase::Ended, 0, capture);
+  Director::instance().queueTouch(TouchPhase::Began, 1, tab(3));
+  Director::instance().queueTouch(TouchPhase::Ended, 1, tab(3));
   frames(1);
   EXPECT_EQ(cat->grid.currentCategory, 0);  // the tab tap was turned away
   EXPECT_EQ(count("capture", Files::instance().writablePath() + "GalleryImageName.png"), 1u);
@@ -124,13 +124,13 @@ TEST_F(CatTest, AnOverlayOwningTouchesBlocksTheLevelButAClaimedTouchStillEnds) {
   Vec2 empty{320, 600};
   down(empty);  // claimed by the level: the touch particle runs
   EXPECT_TRUE(cat->skeleton.particles.touch->isActive());
-  Settings::shared().setBool(keys::touchStateParentScene, true);
+  Settings::instance().setBool(keys::touchStateParentScene, true);
   down(tab(4), 1);  // a second finger meanwhile
   up(tab(4), 1);
   EXPECT_EQ(cat->grid.currentCategory, 0);
   up(empty);
   EXPECT_FALSE(cat->skeleton.particles.touch->isActive());
-  Settings::shared().setBool(keys::touchStateParentScene, false);
+  Settings::instance().setBool(keys::touchStateParentScene, false);
   tap(tab(4));
   EXPECT_EQ(cat->grid.currentCategory, 4);
 }
@@ -143,7 +143,7 @@ TEST_F(CatTest, HomeDuringTheIntroStopsIt) {
   EXPECT_EQ(count("played", "buttonCome"), before);
   EXPECT_EQ(before, 0u);
   EXPECT_EQ(Director::instance().runningScene()->screenName(), "GamePlaySceneSelection");
-  EXPECT_EQ(Settings::shared().describe(keys::HandPointerPosition), "2");
+  EXPECT_EQ(Settings::instance().describe(keys::HandPointerPosition), "2");
 }
 
 TEST_F(CatTest, ACancelledTouchActsAsARelease) {
@@ -157,8 +157,8 @@ TEST_F(CatTest, ACancelledTouchActsAsARelease) {
 TEST_F(CatTest, ATabStillReactsWhenTheSceneIsSqueezedForTheBanner) {
   afterIntro();
   Director::instance().setFrameSize(640, 960);
-  Settings::shared().setBool(keys::scaleY, true);
-  Settings::shared().setInt(keys::adData, 120);
+  Settings::instance().setBool(keys::scaleY, true);
+  Settings::instance().setInt(keys::adData, 120);
   cat->setSceneScale(cat);
   ASSERT_LT(cat->scaleY(), 1.0f);
   tap(tab(4));  // where the finger sees the tab, on the squeezed screen

@@ -83,9 +83,9 @@ class DressCleaningTest : public LevelTest {
 };
 
 TEST_F(DressCleaningTest, BuildsEveryNodeGridAndTimelineItsStepsUse) {
-  EXPECT_EQ(Settings::shared().describe(keys::sceneTurn), "3");
+  EXPECT_EQ(Settings::instance().describe(keys::sceneTurn), "3");
   for (const char* key : keys::GirlDressUp)
-    EXPECT_EQ(Settings::shared().describe(key), "0") << key;
+    EXPECT_EQ(Settings::instance().describe(key), "0") << key;
   std::vector<std::pair<const char*, const Node*>> nodes = {
       {"btn0", level->makeupButton},   {"btn1", level->soapButton},
       {"btn2", level->needleButton},   {"btn3", level->ironButton},

@@ -13,8 +13,6 @@ class LevelTest : public GameTest {
   void SetUp() override {
     GameTest::SetUp();
     auto& files = engine::Files::instance();
-    oldRoot = files.root();
-    oldPaths = files.searchPaths();
     files.setRoot(ATELIER_ASSETS);
     files.clearSearchPaths();
     for (const char* p : {"Armature", "misc", "scenes", "sounds", "starsPop", "promotion", "res"})
@@ -23,15 +21,8 @@ class LevelTest : public GameTest {
     engine::Director::instance().setRenderer(renderer.get());
   }
   void TearDown() override {
-    engine::Director::instance().reset();
+    GameTest::TearDown();  // the scene, the pictures and the content paths go
     engine::Director::instance().setRenderer(nullptr);
-    engine::TextureCache::instance().clear();
-    auto& files = engine::Files::instance();
-    files.setRoot(oldRoot);
-    files.clearSearchPaths();
-    for (auto& p : oldPaths)
-      files.addSearchPath(p);
-    GameTest::TearDown();
   }
   void run(engine::RefPtr<engine::Scene> scene) {
     engine::Director::instance().runWithScene(scene.get());
@@ -39,10 +30,10 @@ class LevelTest : public GameTest {
   }
   void seconds(float s) { frames(static_cast<int>(s * 30 + 0.5f)); }
   // Finger down / move / up at a design point, each delivered on its own frame.
-  void down(engine::Vec2 p, int id = 0) { touch(0, p, id); }
-  void move(engine::Vec2 p, int id = 0) { touch(1, p, id); }
-  void up(engine::Vec2 p, int id = 0) { touch(2, p, id); }
-  void cancel(engine::Vec2 p, int id = 0) { touch(3, p, id); }
+  void down(engine::Vec2 p, int id = 0) { touch(engine::TouchPhase::Began, p, id); }
+  void move(engine::Vec2 p, int id = 0) { touch(engine::TouchPhase::Moved, p, id); }
+  void up(engine::Vec2 p, int id = 0) { touch(engine::TouchPhase::Ended, p, id); }
+  void cancel(engine::Vec2 p, int id = 0) { touch(engine::TouchPhase::Cancelled, p, id); }
   void tap(engine::Vec2 p) {
     down(p);
     up(p);
@@ -55,11 +46,9 @@ class LevelTest : public GameTest {
   }
 
   std::unique_ptr<engine::Renderer> renderer;
-  std::string oldRoot;
-  std::vector<std::string> oldPaths;
 
  private:
-  void touch(int phase, engine::Vec2 p, int id) {
+  void touch(engine::TouchPhase phase, engine::Vec2 p, int id) {
     engine::Director::instance().queueTouch(phase, id, p);
     frames(1);
   }

@@ -163,8 +163,8 @@ TEST_F(MeasurementTest, EveryNodeAndAnimationTheStepsUseIsThere) {
 
 TEST_F(MeasurementTest, CreationResetsTheStylingKeysAndBuildsBothLists) {
   for (const char* key : {keys::deco, keys::sticker, keys::upper, keys::dress})
-    EXPECT_EQ(Settings::shared().describe(key), "0") << key;
-  EXPECT_EQ(Settings::shared().describe(keys::sceneTurn), "3");
+    EXPECT_EQ(Settings::instance().describe(key), "0") << key;
+  EXPECT_EQ(Settings::instance().describe(keys::sceneTurn), "3");
   EXPECT_EQ(level->skeleton.home->position(), (Vec2{604.83f, 901.05f}));
   EXPECT_EQ(level->skeleton.capture->position(), (Vec2{604.83f, 780.58f}));
   ASSERT_EQ(level->grid.thumbnails.size(), 5u);
@@ -312,7 +312,7 @@ TEST_F(MeasurementTest, TheTransferPutsOnlyRealChoicesOnTheClient) {
     SCOPED_TRACE(testing::Message() << c.deco << c.sticker << c.upper << c.dress);
     start();
     clientPart("newDress")->setVisible(true);  // the cloth has been cut
-    auto& settings = Settings::shared();
+    auto& settings = Settings::instance();
     settings.setInt(keys::deco, c.deco);
     settings.setInt(keys::sticker, c.sticker);
     settings.setInt(keys::upper, c.upper);

@@ -90,7 +90,7 @@ TEST_F(LevelProgressTest, TheLevelEndIsTheLastStepAndOtherScreensAreNoLevel) {
   RefPtr<Scene> scene = createLevelScene(3);
   run(scene);
   auto* layer = dynamic_cast<Layer*>(scene->children()[0].get());
-  layer->addChild(LevelUp::createLevelUp(nullptr, layer, 3).get(), 20);
+  layer->addChild(LevelUp::createLevelUp(nullptr, layer, 3), 20);
   LevelStep end = levelStep(scene.get());
   EXPECT_EQ(end.step, 12);
   EXPECT_EQ(end.steps, 12);

@@ -18,7 +18,7 @@ class RoomCleaningTest : public LevelTest {
   void SetUp() override {
     LevelTest::SetUp();
     for (const char* key : keys::GirlDressUp)
-      Settings::shared().setInt(key, 7);  // left over from an earlier play
+      Settings::instance().setInt(key, 7);  // left over from an earlier play
     start();
   }
   void start() {
@@ -112,7 +112,7 @@ TEST_F(RoomCleaningTest, ContentHoldsEveryNodeTheLevelFinds) {
   EXPECT_EQ(level->skeleton.home->position(), (Vec2{604.83f, 901.05f}));
   EXPECT_NE(level->skeleton.particles.get("particles/firsrtsceneCompletion.plist"), nullptr);
   for (const char* key : keys::GirlDressUp)
-    EXPECT_EQ(Settings::shared().describe(key), "0") << key;
+    EXPECT_EQ(Settings::instance().describe(key), "0") << key;
   EXPECT_EQ(count("played", "breathing"), 1u);
   for (auto& line : logs)
     EXPECT_EQ(line.find("timeline:"), std::string::npos) << line;
@@ -509,7 +509,7 @@ TEST_F(RoomCleaningTest, MeasuringEndsTheLevelAndReplayStartsItAfresh) {
   EXPECT_EQ(again->sewingCounter, 0);
   EXPECT_EQ(again->skeleton.find({"floordust1"})->opacity(), 255);
   for (const char* key : keys::GirlDressUp)
-    EXPECT_EQ(Settings::shared().describe(key), "0") << key;
+    EXPECT_EQ(Settings::instance().describe(key), "0") << key;
 }
 
 }  // namespace

@@ -128,7 +128,7 @@ TEST_F(TreatmentTest, EveryNodeTheStepsUseIsInTheContent) {
       n = n ? n->childByName(name) : nullptr;
     EXPECT_NE(n, nullptr) << path.back();
   }
-  EXPECT_EQ(Settings::shared().describe(keys::sceneTurn), "3");
+  EXPECT_EQ(Settings::instance().describe(keys::sceneTurn), "3");
   EXPECT_EQ(level->grid.thumbnails.size(), 1u);
   ASSERT_EQ(level->grid.thumbnails[0].size(), 12u);
   EXPECT_EQ(level->grid.thumbnails[0][5]->texturePath(), "treatment/item0/small/5.png");

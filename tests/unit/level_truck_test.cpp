@@ -83,7 +83,7 @@ TEST_F(TruckTest, EachCategoryDressesItsPartAndATyreDressesBothWheels) {
     Sprite* target = c.target ? carPart(c.target) : static_cast<Sprite*>(node("car"));
     EXPECT_EQ(target->texturePath(), c.picture);
     EXPECT_TRUE(target->isVisible());
-    EXPECT_EQ(Settings::shared().describe(keys::GirlDressUp[c.category]), std::to_string(c.item));
+    EXPECT_EQ(Settings::instance().describe(keys::GirlDressUp[c.category]), std::to_string(c.item));
   }
   EXPECT_EQ(carPart("tire2")->texturePath(), "Truck/item0/5B.png");
   EXPECT_TRUE(carPart("tire2")->isVisible());
@@ -106,7 +106,7 @@ TEST_F(TruckTest, TickWorksOnceAndBeforeAnyChoice) {
   EXPECT_EQ(truck->step(), Step::ShopSign);
   EXPECT_EQ(truck->skeleton.mainTimeline->currentAnimation(), "btn0_0Blink");
   for (int c = 0; c < 3; ++c)
-    EXPECT_EQ(Settings::shared().describe(keys::GirlDressUp[c]), "0");
+    EXPECT_EQ(Settings::instance().describe(keys::GirlDressUp[c]), "0");
 }
 
 TEST_F(TruckTest, TheSignSnapsOntoTheRoofAndItsDropSoundIsCutAtOnce) {
@@ -299,8 +299,8 @@ TEST_F(TruckTest, AToolButtonTakesNoTapWhileItsToolIsStillOnItsWayHome) {
 }
 
 TEST_F(TruckTest, BuildsEveryNodeTheStepsUse) {
-  EXPECT_EQ(Settings::shared().describe(keys::sceneTurn), "3");
-  EXPECT_EQ(Settings::shared().describe(keys::GirlDressUp[5]), "0");
+  EXPECT_EQ(Settings::instance().describe(keys::sceneTurn), "3");
+  EXPECT_EQ(Settings::instance().describe(keys::GirlDressUp[5]), "0");
   EXPECT_TRUE(truck->tick && truck->firstToolRect && truck->firstToolPlaced);
   for (auto* tool : {&truck->firstTool, &truck->towel, &truck->duster})
     EXPECT_TRUE(tool->button && tool->carried);

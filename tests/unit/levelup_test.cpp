@@ -28,7 +28,7 @@ class LevelUpTest : public FrontTest {
     auto made = LevelUp::createLevelUp(nullptr, level.get(), number);
     ASSERT_TRUE(made);
     popup = made.get();
-    level->addChild(popup, 20);
+    level->addChild(made, 20);
     popup->showLevelEnd();
   }
   void finishAndWait(int number) {

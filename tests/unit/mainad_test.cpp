@@ -47,7 +47,7 @@ class PromotionTest : public MenuTest {
     MenuTest::SetUp();
     ASSERT_TRUE(server.ok());
     // These tests follow the store links themselves; the grown-ups' question has its own.
-    Settings::shared().setBool(keys::parentalGate, false);
+    Settings::instance().setBool(keys::parentalGate, false);
   }
   // Frames with a little real time between them until no request is left, then the panel's 4 s
   // touch block (which holds while an exit promotion is on its way) runs out.
@@ -63,7 +63,7 @@ class PromotionTest : public MenuTest {
   // A device with every promotion picture and a cached response: the panel asks `base` for both
   // documents.
   void askForBothDocuments(const std::string& base) {
-    auto& settings = Settings::shared();
+    auto& settings = Settings::instance();
     settings.setString(keys::rulesMetaResponce, "cached");
     for (const char* key : {keys::downloadAdImageComplete, keys::downloadThumbImageComplete,
                             keys::downloadExitImageComplete})
@@ -164,7 +164,7 @@ TEST_F(PromotionTest, SuccessFillsTheCornerAndTheExitSlotsAndAnyFailureKeepsTheD
 TEST_F(PromotionTest, EveryPromotionWaitsForTheGrownUpsQuestion) {
   auto ok = [](const char* body) { return testnet::answer("200 OK", body); };
   routes = {{"/good/main.json", ok(kGoodMain)}, {"/good/exit.json", ok(kGoodExit)}};
-  Settings::shared().setBool(keys::parentalGate, true);
+  Settings::instance().setBool(keys::parentalGate, true);
   askForBothDocuments(server.url("/good"));
   mainAd* panel = enterMenu()->panel;
   ASSERT_TRUE(panel);
@@ -241,7 +241,7 @@ TEST_F(PromotionTest, NoRequestWithoutACachedResponseOrAServer) {
   } cases[] = {{"cached response NULL", "NULL", true}, {"no server", "cached", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto& settings = Settings::shared();
+    auto& settings = Settings::instance();
     settings.setString(keys::rulesMetaResponce, c.cached);
     settings.setBool(keys::downloadAdImageComplete, true);
     settings.setString(keys::promotionServer, c.server ? server.url("/good") : "");
@@ -260,7 +260,7 @@ TEST_F(PromotionTest, NoRequestWithoutACachedResponseOrAServer) {
 TEST_F(PromotionTest, StoredLinksOverTheLimitReadAsAbsent) {
   for (size_t over : {0, 1}) {
     SCOPED_TRACE(over);
-    auto& settings = Settings::shared();
+    auto& settings = Settings::instance();
     std::string name(kMaxStoredLinkBytes + over, 'o');
     settings.setString(keys::publisherName, name);
     std::string base = server.url("/good") + "/";

@@ -55,9 +55,9 @@ class MenuTest : public GameTest {
   engine::Node* find(const std::string& name) const { return scene->findByName(name); }
 
   void tapAt(engine::Vec2 at) {
-    engine::Director::instance().queueTouch(0, 0, at);
+    engine::Director::instance().queueTouch(engine::TouchPhase::Began, 0, at);
     frames(1);
-    engine::Director::instance().queueTouch(2, 0, at);
+    engine::Director::instance().queueTouch(engine::TouchPhase::Ended, 0, at);
     frames(1);
   }
   void tap(const std::string& name) { tapAt(find(name)->worldBoundingBox().center()); }

@@ -74,7 +74,7 @@ TEST_F(MenuTest, PollSqueezesOnceTheBannerIsKnownAndStopsEightSecondsLater) {
   Director::instance().setFrameSize(1080, 1920);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto& settings = Settings::shared();
+    auto& settings = Settings::instance();
     settings.setBool(keys::scaleY, c.knownAfter == 0);
     settings.setInt(keys::adData, 150);
     MainMenu* m = enterMenu();
@@ -105,7 +105,7 @@ TEST_F(MenuTest, PollSqueezesOnceTheBannerIsKnownAndStopsEightSecondsLater) {
 }
 
 TEST_F(MenuTest, MusicTurnedOffStaysOffWhenTheMenuComesBack) {
-  Settings::shared().setBool(keys::soundState, true);  // as every launch sets it
+  Settings::instance().setBool(keys::soundState, true);  // as every launch sets it
   enterMenu();
   EXPECT_TRUE(saw("music", "sounds/bg.mp3"));
   tap("sound");
@@ -125,7 +125,7 @@ TEST_F(MenuTest, MusicTurnedOffStaysOffWhenTheMenuComesBack) {
 TEST_F(MenuTest, BackClosesAnOpenNoticeThenOpensAndClosesTheExitPanel) {
   for (bool pictures : {false, true}) {
     SCOPED_TRACE(pictures ? "with promotion pictures" : "without promotion pictures");
-    Settings::shared().setBool(keys::downloadAdImageComplete, pictures);
+    Settings::instance().setBool(keys::downloadAdImageComplete, pictures);
     mainAd* panel = enterMenu()->panel;
     ASSERT_TRUE(panel);
     tap("privacyBtn");
@@ -136,8 +136,8 @@ TEST_F(MenuTest, BackClosesAnOpenNoticeThenOpensAndClosesTheExitPanel) {
     EXPECT_TRUE(saw("played", "policyOutGoing"));
     EXPECT_FALSE(saw("played", "exitIn"));
     frames(15);
-    EXPECT_EQ(Settings::shared().describe(keys::isAdShowing), "false");
-    EXPECT_EQ(Settings::shared().describe(keys::touchState), "true");
+    EXPECT_EQ(Settings::instance().describe(keys::isAdShowing), "false");
+    EXPECT_EQ(Settings::instance().describe(keys::touchState), "true");
     back();
     EXPECT_TRUE(saw("played", "exitIn"));
     EXPECT_TRUE(panel->exitOpen);
@@ -173,7 +173,8 @@ TEST_F(MenuTest, PlayWithAHubThatCannotBeBuiltLeadsToAFreshMenu) {
   EXPECT_NE(content[0].find("selection.csb"), std::string::npos) << content[0];
   // The new menu takes the play button again.
   seen.clear();
-  Director::instance().queueTouch(0, 0, now->findByName("play")->worldBoundingBox().center());
+  Director::instance().queueTouch(TouchPhase::Began, 0,
+                                  now->findByName("play")->worldBoundingBox().center());
   frames(1);
   EXPECT_TRUE(saw("effect", "sounds/playBtn.mp3"));
 }

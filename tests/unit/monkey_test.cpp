@@ -36,13 +36,13 @@ class MonkeyTest : public EngineTest {
       s->setContentSize({100, 100});
       s->setPosition(x, 480);
       s->setName(name);
-      scene->addChild(s.get());
+      scene->addChild(s);
     }
     RefPtr<Sprite> hidden = Sprite::create("hidden.png");
     hidden->setContentSize({100, 100});
     hidden->setPosition(320, 800);
     hidden->setVisible(false);
-    scene->addChild(hidden.get());
+    scene->addChild(hidden);
   }
   // How many of the taps of `gestures` gestures land on the left button and the right one.
   std::pair<int, int> taps(host::Monkey& monkey, int gestures) {
@@ -108,11 +108,11 @@ TEST_F(MonkeyTest, SeesWhenThereIsNothingToTouch) {
   RefPtr<Sprite> backdrop = Sprite::create("bg.png");
   backdrop->setContentSize({640, 960});
   backdrop->setAnchor({0, 0});
-  squeezed->addChild(backdrop.get());
+  squeezed->addChild(backdrop);
   RefPtr<Sprite> away = Sprite::create("btn0.png");
   away->setContentSize({100, 100});
   away->setPosition(320, -500);
-  squeezed->addChild(away.get());
+  squeezed->addChild(away);
   monkey.gesture(*squeezed);
   EXPECT_TRUE(monkey.sawNothingToTouch());
 }

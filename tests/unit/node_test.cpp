@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
+#include "engine/actions.h"
 #include "engine/layer.h"
 #include "engine/scene.h"
 #include "engine/sprite.h"
@@ -7,6 +10,13 @@
 using namespace engine;
 
 namespace {
+
+// A raw pointer becomes an owner only where it is written out: no call that takes a RefPtr, such
+// as addChild or runAction, adopts one by accident.
+static_assert(!std::is_convertible_v<Node*, RefPtr<Node>>);
+static_assert(!std::is_convertible_v<Action*, RefPtr<Action>>);
+static_assert(std::is_constructible_v<RefPtr<Node>, Node*>);
+static_assert(std::is_convertible_v<RefPtr<Sprite>, RefPtr<Node>>);
 
 void expectRect(const Rect& r, float x, float y, float w, float h) {
   EXPECT_NEAR(r.origin.x, x, 1e-3);
@@ -32,7 +42,7 @@ TEST(Node, BoundingBoxFollowsAnchorScaleAndRotation) {
 TEST(Node, SpaceConversionRoundTripsThroughNestedTransforms) {
   RefPtr<Node> outer = Node::create();
   RefPtr<Node> inner = Node::create();
-  outer->addChild(inner.get());
+  outer->addChild(inner);
   outer->setPosition(100, 100);
   outer->setRotation(30);
   outer->setScale(2);
@@ -55,7 +65,7 @@ TEST(Node, LayerSquashedInYWithBottomLeftAnchor) {
   RefPtr<Sprite> child = Sprite::create();
   child->setContentSize({100, 100});
   child->setPosition(320, 900);
-  layer->addChild(child.get());
+  layer->addChild(child);
   layer->setAnchor({0, 0});
   layer->setScaleY(0.921875f);
   Vec2 world = child->toWorldSpace({50, 50});
@@ -72,10 +82,10 @@ TEST(Node, LayerSquashedInYWithBottomLeftAnchor) {
 TEST(Node, ChildrenStayInDrawOrderAndAreFoundByName) {
   RefPtr<Node> root = Node::create();
   RefPtr<Node> a = Node::create(), b = Node::create(), c = Node::create(), deep = Node::create();
-  root->addChild(a.get(), 5, "a");
-  root->addChild(b.get(), -1, "b");
-  root->addChild(c.get(), 5, "c");
-  a->addChild(deep.get(), 0, "c");
+  root->addChild(a, 5, "a");
+  root->addChild(b, -1, "b");
+  root->addChild(c, 5, "c");
+  a->addChild(deep, 0, "c");
   ASSERT_EQ(root->children().size(), 3u);
   EXPECT_EQ(root->children()[0]->name(), "b");
   EXPECT_EQ(root->children()[1]->name(), "a");  // equal z keeps the order of arrival

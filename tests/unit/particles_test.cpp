@@ -64,7 +64,7 @@ class ParticlesTest : public EngineTest {
     content.write(file, plist(entries));
     RefPtr<ParticleSystem> s = ParticleSystem::create(file);
     s->setPosition(at);
-    (parent ? parent : scene.get())->addChild(s.get());
+    (parent ? parent : scene.get())->addChild(s);
     return s;
   }
   // Draws the scene and counts the pixels within `radius` of a design point that are lit.
@@ -177,7 +177,7 @@ TEST_F(ParticlesTest, BrokenFilesLogOneLineAndGiveAnEmptySystemThatTakesEveryCal
     EXPECT_NE(logs[0].find(c.file), std::string::npos) << logs[0];
     EXPECT_NE(logs[0].find(c.reason), std::string::npos) << logs[0];
     EXPECT_EQ(s->config().maxParticles, 0);
-    scene->addChild(s.get());
+    scene->addChild(s);
     s->setPosition(320, 480);
     s->resetSystem();
     frames(5);
@@ -212,7 +212,7 @@ TEST_F(ParticlesTest, EveryShippedFileLoadsQuietlyAndPlays) {
     const ParticleConfig& c = s->config();
     EXPECT_GT(c.maxParticles, 0);
     s->setPosition(320, 480);
-    scene->addChild(s.get());
+    scene->addChild(s);
     frames(3);
     EXPECT_GT(s->particleCount(), 0u);
     if (c.duration >= 0) {
@@ -324,7 +324,7 @@ TEST_F(ParticlesTest, StoppedBeforeItRunsEmitsNothingUntilRestarted) {
   content.write("click.plist", plist(real("maxParticles", 300) + real("particleLifespan", 1)));
   RefPtr<ParticleSystem> s = ParticleSystem::create("click.plist");
   s->setPosition(320, 480);
-  scene->addChild(s.get(), 5);
+  scene->addChild(s, 5);
   s->stopSystem();
   frames(10);
   EXPECT_EQ(s->particleCount(), 0u);
@@ -356,7 +356,7 @@ TEST_F(ParticlesTest, SameFileRepeatsTheSameParticles) {
 TEST_F(ParticlesTest, MovedEmitterLeavesEarlierParticlesWhereTheyWere) {
   RefPtr<Layer> layer = Layer::create();
   layer->setPosition(40, 20);  // particles keep to the parent's space, wherever that is
-  scene->addChild(layer.get());
+  scene->addChild(layer);
   Vec2 a{100, 300}, b{400, 300};
   RefPtr<ParticleSystem> s =
       add("still.plist", real("maxParticles", 600) + real("particleLifespan", 10), a, layer.get());
@@ -475,7 +475,7 @@ TEST_F(ParticlesTest, BurstLightsPixelsNearTheEmitterOnly) {
   Files::instance().addSearchPath(ATELIER_ASSETS);
   RefPtr<ParticleSystem> s = ParticleSystem::create("particles/explosionNew.plist");
   s->setPosition(200, 300);
-  scene->addChild(s.get());
+  scene->addChild(s);
   auto renderer = Renderer::createSoftware(640, 960);
   ASSERT_TRUE(renderer);
   EXPECT_EQ(litNear(*renderer, {200, 300}, 150), 0);
@@ -571,7 +571,7 @@ TEST_F(ParticlesTest, NodeFileParticleNodesAreSystemsThatEmitOnceRunning) {
   EXPECT_EQ(part1->position(), (Vec2{5, 6}));
   frames(5);
   EXPECT_EQ(part1->particleCount(), 0u) << "nothing happens off the running scene";
-  scene->addChild(root.get());
+  scene->addChild(root);
   frames(5);
   EXPECT_GT(part1->particleCount(), 0u);
   EXPECT_EQ(part2->particleCount(), 0u);

@@ -1,4 +1,4 @@
-#include "engine/png.h"
+#include "engine/detail/png.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>

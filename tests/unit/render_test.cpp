@@ -11,16 +11,16 @@
 #include <fstream>
 #include <functional>
 
-#include "engine/drawrecording.h"
+#include "engine/detail/drawrecording.h"
+#include "engine/detail/greybox.h"
+#include "engine/detail/opaquerows.h"
+#include "engine/detail/transformcache.h"
 #include "engine/files.h"
-#include "engine/greybox.h"
 #include "engine/log.h"
 #include "engine/observer.h"
-#include "engine/opaquerows.h"
 #include "engine/scene.h"
 #include "engine/sprite.h"
 #include "engine/texture.h"
-#include "engine/transformcache.h"
 #include "tests/unit/stderr_capture.h"
 
 using namespace engine;
@@ -145,7 +145,7 @@ class RenderTest : public ::testing::Test {
   RefPtr<Sprite> add(const std::string& image, Vec2 at, Node* parent = nullptr) {
     RefPtr<Sprite> s = Sprite::create(image);
     s->setPosition(at);
-    (parent ? parent : scene_.get())->addChild(s.get());
+    (parent ? parent : scene_.get())->addChild(s);
     return s;
   }
   Shot frame(int w = 640, int h = 960, int veil = 0) {
@@ -207,7 +207,7 @@ TEST_P(PlacementTest, PicturesLandWhereTheirNodesAre) {
     RefPtr<Node> holder = Node::create();
     holder->setPosition(pose.at);
     holder->setScale(pose.parentScaleX, pose.parentScaleY);
-    scene_->addChild(holder.get());
+    scene_->addChild(holder);
     RefPtr<Sprite> s = add("quadrants.png", {0, 0}, holder.get());
     s->setAnchor(pose.anchor);
     s->setRotation(pose.rotation);
@@ -263,8 +263,8 @@ TEST_F(RenderTest, OpacityMultipliesDownTheTree) {
     RefPtr<Node> grand = Node::create(), parent = Node::create();
     grand->setOpacity(cases[i].grandparent);
     parent->setOpacity(cases[i].parent);
-    scene_->addChild(grand.get());
-    grand->addChild(parent.get());
+    scene_->addChild(grand);
+    grand->addChild(parent);
     add("white.png", {40.0f + 60 * i, 100}, parent.get())->setOpacity(cases[i].child);
   }
   Shot shot = frame();
@@ -309,7 +309,7 @@ TEST_F(RenderTest, DrawOrderFollowsTreeThenGlobalZ) {
       {"a global z lifts a deep child above a later sibling",
        [](RenderTest& t, Vec2 at) {
          RefPtr<Node> group = Node::create();
-         t.scene_->addChild(group.get());
+         t.scene_->addChild(group);
          t.add("blue.png", at, group.get())->setGlobalZOrder(1);
          t.add("red.png", at);
        },
@@ -319,7 +319,7 @@ TEST_F(RenderTest, DrawOrderFollowsTreeThenGlobalZ) {
          RefPtr<Sprite> parent = t.add("red.png", at);
          RefPtr<Sprite> child = Sprite::create("blue.png");
          child->setPosition(16, 16);
-         parent->addChild(child.get(), -1);
+         parent->addChild(child, -1);
        },
        kRed},
       {"a child at zero covers its parent",
@@ -327,7 +327,7 @@ TEST_F(RenderTest, DrawOrderFollowsTreeThenGlobalZ) {
          RefPtr<Sprite> parent = t.add("red.png", at);
          RefPtr<Sprite> child = Sprite::create("blue.png");
          child->setPosition(16, 16);
-         parent->addChild(child.get(), 0);
+         parent->addChild(child, 0);
        },
        kBlue},
   };
@@ -342,7 +342,7 @@ TEST_F(RenderTest, DrawOrderFollowsTreeThenGlobalZ) {
 TEST_F(RenderTest, HiddenNodeHidesItsSubtreeOnly) {
   RefPtr<Node> hidden = Node::create();
   hidden->setVisible(false);
-  scene_->addChild(hidden.get());
+  scene_->addChild(hidden);
   add("red.png", {100, 100}, hidden.get());
   add("blue.png", {200, 100});
   Shot shot = frame();
@@ -541,12 +541,12 @@ TEST_F(RenderTest, RectAndDotHelpersDrawThroughTheNodeTransform) {
   rect->setAnchor({0.5f, 0.5f});
   rect->setPosition(150, 300);
   rect->setRotation(45);
-  scene_->addChild(rect.get());
+  scene_->addChild(rect);
   RefPtr<Painter> dot = Painter::create([](Renderer& r, const Affine& t, float o) {
     r.drawDot({0, 0}, 40, kRed, t, o);
   });
   dot->setPosition(400, 300);
-  scene_->addChild(dot.get());
+  scene_->addChild(dot);
 
   Shot shot = frame();
   EXPECT_EQ(shot.atDesign({150, 300}), Rgb::of(kGreen));
@@ -567,17 +567,17 @@ TEST_F(RenderTest, QuadsFarBeyondTheScreenAreLeftOutNotScaled) {
     r.drawQuads(nullptr, &giant, 1, t, o, false);
     r.drawRect({1e6f, 1e6f}, kGreen, t * Affine::rotation(30), o);
   });
-  scene_->addChild(huge.get());
+  scene_->addChild(huge);
   RefPtr<Sprite> stretched = Sprite::create("quadrants.png");
   stretched->setPosition(320, 480);
   stretched->setScale(1e6f);
   stretched->setRotation(10);
-  scene_->addChild(stretched.get());
+  scene_->addChild(stretched);
   RefPtr<Painter> fair = Painter::create([](Renderer& r, const Affine& t, float o) {
     BatchQuad dot{{100, 100}, 40, 0, 0xff0000ff};
     r.drawQuads(nullptr, &dot, 1, t, o, false);
   });
-  scene_->addChild(fair.get());
+  scene_->addChild(fair);
 
   for (auto [w, h] : {std::pair{640, 960}, std::pair{64, 96}}) {
     Shot shot = frame(w, h);
@@ -725,7 +725,7 @@ void buildEveryKindOfDraw(RenderTest& t) {
   t.add("quadrants.png", {300, 100})->setRotation(30);
   RefPtr<Node> squeezed = Node::create();
   squeezed->setScale(2, 1);
-  t.scene_->addChild(squeezed.get());
+  t.scene_->addChild(squeezed);
   t.add("quadrants.png", {200, 300}, squeezed.get())->setRotation(30);
   t.add("missing/box.png", {320, 600})->setOpacity(128);
   // Greyboxes are turned and skewed by SDL itself, pictures by the renderer (see warp.h).
@@ -738,7 +738,7 @@ void buildEveryKindOfDraw(RenderTest& t) {
     BatchQuad quads[] = {{{500, 800}, 40, 0, 0xff8000ff}, {{520, 810}, 30, 0, 0x00ff8080}};
     r.drawQuads(nullptr, quads, 2, at, o, true);
   });
-  t.scene_->addChild(shapes.get());
+  t.scene_->addChild(shapes);
 }
 
 struct RecordingCase {

@@ -29,13 +29,13 @@ class Board : public Layer {
     button = made.get();
     button->setContentSize({100, 100});
     button->setPosition(200, 300);
-    addChild(button);
+    addChild(made);
     RefPtr<Node> panel = Node::create();
     panel->setName("panel");
-    addChild(panel.get());
+    addChild(panel);
     RefPtr<Sprite> away = Sprite::create("away.png");
     away->setPosition(320, 1100);
-    panel->addChild(away.get());
+    panel->addChild(away);
     auto l = TouchListener::create();
     l->onBegan = [this](const Touch& t) {
       touches.push_back("down " + std::to_string(int(t.location.x)) + " " +
@@ -57,7 +57,7 @@ class RunnerTest : public EngineTest {
     EngineTest::SetUp();
     board = createInit<Board>();
     RefPtr<Scene> scene = Scene::create();
-    scene->addChild(board.get());
+    scene->addChild(board);
     Director::instance().runWithScene(scene.get());
     frames(1);
     log = std::make_unique<host::EventLog>();
@@ -256,7 +256,7 @@ class Door : public Layer {
     RefPtr<Sprite> button = Sprite::create(picture);
     button->setContentSize({160, 160});
     button->setPosition(320, 480);
-    addChild(button.get());
+    addChild(button);
     auto l = TouchListener::create();
     l->onBegan = [button = button.get(), next](const Touch& t) {
       if (button->boundingBox().contains(t.location))
@@ -280,24 +280,24 @@ class Blank : public Layer {
     RefPtr<Sprite> backdrop = Sprite::create("bg.png");
     backdrop->setContentSize({640, 960});
     backdrop->setAnchor({0, 0});
-    addChild(backdrop.get());
+    addChild(backdrop);
     return true;
   }
 };
 RefPtr<Scene> makeBlank() {
   RefPtr<Scene> scene = Scene::create();
-  scene->addChild(createInit<Blank>().get());
+  scene->addChild(createInit<Blank>());
   return scene;
 }
 
 RefPtr<Scene> Door::makeHall() {
   RefPtr<Scene> scene = Scene::create();
-  scene->addChild(createInit<Hall>().get());
+  scene->addChild(createInit<Hall>());
   return scene;
 }
 RefPtr<Scene> Door::makeDoor() {
   RefPtr<Scene> scene = Scene::create();
-  scene->addChild(createInit<Door>().get());
+  scene->addChild(createInit<Door>());
   return scene;
 }
 

@@ -1,6 +1,6 @@
 // SVG pictures: found for a ".png" name, sized in design points, rasterised for the output's
 // scale, and refused (one log line, a greybox) when broken or hostile.
-#include "engine/svg.h"
+#include "engine/detail/svg.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -16,8 +16,8 @@
 #endif
 #include <string>
 
+#include "engine/detail/rastercache.h"
 #include "engine/node.h"
-#include "engine/rastercache.h"
 #include "engine/renderer.h"
 #include "engine/scene.h"
 #include "engine/sprite.h"
@@ -107,7 +107,7 @@ TEST_F(SvgTest, AWindowOfAnotherSizeDrawsPicturesRasterisedForIt) {
   RefPtr<Sprite> sprite = Sprite::create("halves.png");
   sprite->setAnchor({0, 0});
   sprite->setPosition(100, 100);
-  scene->addChild(sprite.get());
+  scene->addChild(sprite);
   renderer->draw(scene.get(), 0);
   EXPECT_EQ(sprite->texture()->pixelWidth(), 200);
 

@@ -25,11 +25,11 @@ class TimelineTest : public ::testing::Test {
     stage_ = Node::create();
     stage_->setName("stage");
     grid_ = Node::create();
-    stage_->addChild(grid_.get(), 0, "Grid");
+    stage_->addChild(grid_, 0, "Grid");
     box_ = Node::create();
-    stage_->addChild(box_.get(), 0, "Box");
+    stage_->addChild(box_, 0, "Box");
     pic_ = Sprite::create();
-    box_->addChild(pic_.get(), 0, "Pic");
+    box_->addChild(pic_, 0, "Pic");
     grid_->setPosition(kUntouched);
     stage_->onEnter();
     setObserver([this](const Observation& o) { observed_.push_back(o); });
@@ -47,7 +47,7 @@ class TimelineTest : public ::testing::Test {
   }
   RefPtr<Timeline> run(const std::string& json) {
     RefPtr<Timeline> t = load(json);
-    if (t) stage_->runAction(t.get());
+    if (t) stage_->runAction(t);
     return t;
   }
   void tick(int times = 1, float seconds = 0.25f) {
@@ -222,7 +222,7 @@ TEST_F(TimelineTest, CallsBeforeStartTakeEffectWhenItRuns) {
   ASSERT_TRUE(playing);
   playing->play("spin", false);
   EXPECT_EQ(grid_->position(), kUntouched);
-  stage_->runAction(playing.get());
+  stage_->runAction(playing);
   EXPECT_EQ(grid_->position().x, 0);
   tick();
   EXPECT_FLOAT_EQ(grid_->position().x, 25);
@@ -231,16 +231,16 @@ TEST_F(TimelineTest, CallsBeforeStartTakeEffectWhenItRuns) {
   RefPtr<Timeline> paused = load(kSpin);
   ASSERT_TRUE(paused);
   paused->gotoFrameAndPause(15);
-  stage_->runAction(paused.get());
+  stage_->runAction(paused);
   EXPECT_FLOAT_EQ(grid_->position().x, 50);
   EXPECT_FALSE(paused->isPlaying());
 }
 
 TEST_F(TimelineTest, TracksFindTheShallowestNodeOrTheTargetItself) {
   RefPtr<Node> deepTwin = Node::create();
-  box_->addChild(deepTwin.get(), 0, "Twin");
+  box_->addChild(deepTwin, 0, "Twin");
   RefPtr<Node> twin = Node::create();
-  stage_->addChild(twin.get(), 0, "Twin");
+  stage_->addChild(twin, 0, "Twin");
   RefPtr<Timeline> t = run(R"({ "tracks": [
       { "property": "rotation", "keys": [[0, 45]] },
       { "node": "stage", "property": "opacity", "keys": [[0, 9]] },
@@ -271,7 +271,7 @@ TEST_F(TimelineTest, RemovedTrackNodeIsLetGoAndANewOneFound) {
   EXPECT_EQ(old->referenceCount(), 1) << "the timeline must not keep a removed node";
 
   RefPtr<Node> fresh = Node::create();
-  stage_->addChild(fresh.get(), 0, "Grid");
+  stage_->addChild(fresh, 0, "Grid");
   tick();
   EXPECT_FLOAT_EQ(fresh->position().x, 75);
 }

@@ -20,7 +20,7 @@ class ToolsTest : public EngineTest {
     EngineTest::SetUp();
     scene = Scene::create();
     layer = Layer::create();
-    scene->addChild(layer.get());
+    scene->addChild(layer);
     Director::instance().runWithScene(scene.get());
     frames(1);
   }
@@ -28,14 +28,14 @@ class ToolsTest : public EngineTest {
     RefPtr<Sprite> s = Sprite::create();
     s->setContentSize(size);
     s->setPosition(at);
-    parent->addChild(s.get());
+    parent->addChild(s);
     return s.get();
   }
   ParticleSystem* effect(const char* name) {
     RefPtr<ParticleSystem> p = ParticleSystem::create(ParticleConfig{}, name);
     p->stopSystem();
     p->setVisible(false);
-    layer->addChild(p.get());
+    layer->addChild(p);
     return p.get();
   }
   size_t effects(const std::string& file) const {
@@ -50,7 +50,7 @@ TEST_F(ToolsTest, NodesOfDifferentParentsMeetInWorldSpace) {
   RefPtr<Node> panel = Node::create();
   panel->setPosition(200, 0);
   panel->setScale(2);
-  layer->addChild(panel.get());
+  layer->addChild(panel);
   Sprite* spot = sprite(panel.get(), {50, 50}, {20, 20});  // world x 280..320, y 80..120
   Sprite* tool = sprite(layer.get(), {300, 100}, {10, 10});
   EXPECT_TRUE(overlaps(tool, spot));
@@ -63,7 +63,7 @@ TEST_F(ToolsTest, NodesOfDifferentParentsMeetInWorldSpace) {
 TEST_F(ToolsTest, ADraggedToolFollowsTheFingerInItsParentsSpaceAndGoesHome) {
   RefPtr<Node> panel = Node::create();
   panel->setPosition(100, 0);
-  layer->addChild(panel.get());
+  layer->addChild(panel);
   Sprite* tool = sprite(panel.get(), {20, 30}, {10, 10});
   DragTool drag;
   drag.follow({300, 400});  // nothing carried: nothing moves

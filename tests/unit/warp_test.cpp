@@ -1,4 +1,4 @@
-#include "engine/warp.h"
+#include "engine/detail/warp.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>

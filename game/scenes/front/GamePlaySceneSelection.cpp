@@ -58,22 +58,22 @@ bool GamePlaySceneSelection::loadHub() {
   hubRoot = engine::loadNode(kHubFile);
   engine::RefPtr<engine::Timeline> timeline = engine::loadTimeline(kHubFile);
   if (!hubRoot || !timeline) return false;  // the loaders have logged why
-  hubRoot->runAction(timeline.get());
+  hubRoot->runAction(timeline);
   hubTimeline = timeline.get();
   return true;
 }
 
 void GamePlaySceneSelection::onEnter() {
   homeButton->setPosition(kHomeAt);
-  addChild(homeButton.get(), 1);
+  addChild(homeButton, 1);
   addSoundButton(kSoundAt, this);
   for (engine::ParticleSystem* particle : {touchParticle.get(), dragParticle.get()}) {
     if (!particle) continue;
     particle->setPosition(kCentre);
-    addChild(particle, 6);
+    addChild(engine::RefPtr<engine::Node>(particle), 6);
     particle->stopSystem();
   }
-  addChild(hubRoot.get(), 0);
+  addChild(hubRoot, 0);
   setSceneScale(this);
   loadAd::onEnter();
 }
@@ -85,7 +85,7 @@ void GamePlaySceneSelection::onEnterTransitionDidFinish() {
 
 bool GamePlaySceneSelection::touchesBlocked() {
   return !isSceneTouchEnable() ||
-         engine::Settings::shared().getBool(keys::touchStateParentScene, false);
+         engine::Settings::instance().getBool(keys::touchStateParentScene, false);
 }
 
 bool GamePlaySceneSelection::onTouchBegan(const engine::Touch& touch) {

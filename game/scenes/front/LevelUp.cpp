@@ -64,9 +64,9 @@ bool LevelUp::loadPopup() {
   engine::RefPtr<engine::Node> root = engine::loadNode(kPopupFile);
   engine::RefPtr<engine::Timeline> timeline = engine::loadTimeline(kPopupFile);
   if (!root || !timeline) return false;  // the loaders have logged why
-  root->runAction(timeline.get());
+  root->runAction(timeline);
   root->setPosition(0, 0);
-  addChild(root.get());
+  addChild(root);
   popupRoot = root.get();
   popupTimeline = timeline.get();
   return true;
@@ -83,9 +83,9 @@ void LevelUp::findButtons() {
 
 void LevelUp::showLevelEnd() {
   playEffect("sounds/completion.mp3");
-  runAction(engine::sequence({engine::call([this] { popupTimeline->play("ani1", false); }),
-                              engine::delay(kReadySeconds), engine::call([this] { ready = true; })})
-                .get());
+  runAction(
+      engine::sequence({engine::call([this] { popupTimeline->play("ani1", false); }),
+                        engine::delay(kReadySeconds), engine::call([this] { ready = true; })}));
 }
 
 bool LevelUp::onTouchBegan(const engine::Touch& touch) {

@@ -33,7 +33,7 @@ engine::RefPtr<engine::Scene> MainMenu::createScene() {
   auto layer = create();
   if (!layer) return nullptr;
   auto scene = engine::Scene::createWithPhysics();
-  scene->addChild(layer.get());
+  scene->addChild(layer);
   return scene;
 }
 
@@ -44,14 +44,14 @@ engine::RefPtr<MainMenu> MainMenu::create() {
 bool MainMenu::init() {
   if (!loadAd::init()) return false;
   engine::TextureCache::instance().clear();
-  engine::Settings::shared().setInt(keys::sceneTurn, 0);
+  engine::Settings::instance().setInt(keys::sceneTurn, 0);
 
   routeTouches(true);
 
   touchParticle = engine::ParticleSystem::create("particles/click.plist");
   auto drag = engine::ParticleSystem::create("particles/moveParticle.plist");
   drag->setPosition(320, 480);
-  addChild(drag.get(), kParticleZ);
+  addChild(drag, kParticleZ);
   drag->stopSystem();
   dragParticle = drag.get();
 
@@ -79,11 +79,11 @@ void MainMenu::onEnter() {
   playbackGroundMusic("sounds/bg.mp3");
 
   touchParticle->setPosition(320, 480);
-  addChild(touchParticle.get(), kParticleZ);
+  addChild(touchParticle, kParticleZ);
   touchParticle->stopSystem();
 
-  addChild(rootNode.get(), 0);
-  rootNode->runAction(rootTimeline.get());
+  addChild(rootNode, 0);
+  rootNode->runAction(rootTimeline);
   addSoundButton(45.12f, 901.17f, this);
   playTimeline = runTimeline(playButton, "play.csb");
   moreGamesTimeline = runTimeline(moreGamesButton, "more_games.csb");
@@ -94,14 +94,14 @@ void MainMenu::onEnter() {
 
   bannerBackdrop = addBannerBackdrop();
 
-  auto& settings = engine::Settings::shared();
+  auto& settings = engine::Settings::instance();
   settings.setBool(keys::bannerAllowed, true);
   engine::RefPtr<mainAd> ad = mainAd::createmainAd(nullptr, this);
   settings.setBool(keys::isAdShowing, false);
   settings.setBool(keys::isOnMain, true);
   SendMessageWithParams("hideAd", nullptr);
   setScaleY(1.0f);
-  if (ad) addChild(ad.get(), 30);
+  if (ad) addChild(ad, 30);
   panel = ad.get();
   setSceneScale(this);
 }
@@ -111,7 +111,7 @@ void MainMenu::onEnter() {
 engine::Timeline* MainMenu::runTimeline(engine::Node* node, const char* file) {
   engine::RefPtr<engine::Timeline> timeline = engine::loadTimeline(file);
   if (!timeline) timeline = engine::Timeline::create(engine::TimelineData{});
-  node->runAction(timeline.get());
+  node->runAction(timeline);
   return timeline.get();
 }
 
@@ -128,34 +128,30 @@ void MainMenu::startIdleLoops() {
   using engine::repeatForever;
   using engine::sequence;
   engine::Timeline* root = rootTimeline.get();
-  rootNode->runAction(repeatForever(sequence({play(root, "dhagaBallMoveing"), delay(10)})).get());
+  rootNode->runAction(repeatForever(sequence({play(root, "dhagaBallMoveing"), delay(10)})));
   girl->runAction(repeatForever(sequence({play(girlTimeline, "Breathing"), delay(2.5f),
-                                          play(girlTimeline, "faceMovement"), delay(5.0f)}))
-                      .get());
+                                          play(girlTimeline, "faceMovement"), delay(5.0f)})));
   boy->runAction(repeatForever(sequence({play(boyTimeline, "breathing"), delay(2.33f),
-                                         play(boyTimeline, "Facemovemnt"), delay(2.0f)}))
-                     .get());
+                                         play(boyTimeline, "Facemovemnt"), delay(2.0f)})));
   playTimeline->play("scrollDwon", false);
   moreGamesTimeline->play("breathing", true);
   runAction(
       sequence({delay(0.667f), engine::call([this] { playTimeline->play("movement", true); }),
-                delay(0.65f), engine::call([this] { titleTimeline->play("movement", true); })})
-          .get());
+                delay(0.65f), engine::call([this] { titleTimeline->play("movement", true); })}));
 }
 
 void MainMenu::collectAdsStatus(float) {
-  if (!engine::Settings::shared().getBool(keys::scaleY, false)) return;
+  if (!engine::Settings::instance().getBool(keys::scaleY, false)) return;
   ++adPollCount;
   setSceneScale(this);
   runAction(engine::sequence(
-                {engine::delay(kPollStopSeconds), engine::call([this] { unschedule(kPollKey); })})
-                .get());
+      {engine::delay(kPollStopSeconds), engine::call([this] { unschedule(kPollKey); })}));
 }
 
 // --- touches ---
 
 bool MainMenu::onTouchBegan(const engine::Touch& touch) {
-  panelInFront = engine::Settings::shared().getBool(keys::isAdShowing, false);
+  panelInFront = engine::Settings::instance().getBool(keys::isAdShowing, false);
   if (!isSceneTouchEnable() || panelInFront) return false;
   engine::Vec2 at = toNodeSpace(touch.location);
   touchParticle->setPosition(at);
@@ -202,8 +198,7 @@ void MainMenu::leaveForTheHub() {
                                             stopAllActions();
                                             unscheduleAll();
                                             goToTheHub();
-                                          })})
-                            .get());
+                                          })}));
 }
 
 // This menu has let go of its touches by now: when the hub cannot be built (its node file is

@@ -554,7 +554,7 @@ void GamePlaySceneBoyDressMaking::releaseMachine() {
                   }},
                  {0.5f,
                   [this] {
-                    if (pent) pent->runAction(engine::moveTo(1, kTrousersOnBoy).get());
+                    if (pent) pent->runAction(engine::moveTo(1, kTrousersOnBoy));
                     show(pent, false);
                     show(legSprite, false);
                     skeleton.stopEffectsAndPlay("sounds/pop_up_close.mp3");
@@ -621,7 +621,7 @@ void GamePlaySceneBoyDressMaking::arriveCoat(int category, const std::string& te
                                              engine::Sprite* target, int item) {
   target->setVisible(true);
   if (category != 0) return;
-  engine::Settings::shared().setInt(keys::GroomDressUp[0], item);
+  engine::Settings::instance().setInt(keys::GroomDressUp[0], item);
   playDressingVoice();
   target->setTexture(texturePath);
   auto& pieces = coatGrid.setup.targets;
@@ -643,7 +643,7 @@ void GamePlaySceneBoyDressMaking::arriveShoes(int category, const std::string& t
                                               engine::Sprite* target, int item) {
   target->setVisible(true);
   if (category != 0) return;
-  engine::Settings::shared().setInt(keys::GroomDressUp[1], item);
+  engine::Settings::instance().setInt(keys::GroomDressUp[1], item);
   playDressingVoice();
   target->setTexture(texturePath);
   if (shoesGrid.setup.targets.size() > 1 && shoesGrid.setup.targets[1]) {

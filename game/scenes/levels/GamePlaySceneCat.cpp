@@ -174,7 +174,7 @@ void GamePlaySceneCat::arrive(int category, const std::string& texturePath, engi
   target->setTexture(texturePath);
   playEffect(c.sound);
   playEffect("sounds/completion.mp3");
-  engine::Settings::shared().setInt(keys::GirlDressUp[category], item);
+  engine::Settings::instance().setInt(keys::GirlDressUp[category], item);
   grid.applied[category] = true;
   LevelParticles::burst(skeleton.particles.get(c.burst));
   playOn(catTimeline, c.reaction, false);

@@ -254,7 +254,7 @@ void GamePlaySceneDressCleaning::arriveMakeup(int category, const std::string& t
   playEffect(ItemGrid::arrivalVoice());
   target->setTexture(texturePath);
   makeupApplied[category] = true;
-  engine::Settings::shared().setInt(keys::GirlDressUp[category], item);
+  engine::Settings::instance().setInt(keys::GirlDressUp[category], item);
   playEffect("sounds/completion.mp3");
   LevelParticles::burst(skeleton.particles.get(kMakeup[category].burst));
   if (category == kMakeupCategories - 1) LevelParticles::burst(skeleton.particles.get(kSparkle));

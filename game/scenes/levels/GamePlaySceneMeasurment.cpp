@@ -111,7 +111,7 @@ void GamePlaySceneMeasurment::buildGrid() {
   for (engine::Sprite* thumb : grid.thumbnails[kNecklaces]) {
     engine::RefPtr<engine::Sprite> keep(thumb);
     thumb->removeFromParent();
-    grid1->addChild(thumb, 3);
+    grid1->addChild(keep, 3);
   }
 }
 
@@ -145,8 +145,8 @@ void GamePlaySceneMeasurment::arrive(int category, const std::string& texturePat
   playEffect(ItemGrid::arrivalVoice());
   target->setTexture(texturePath);
   if (c.key) {
-    engine::Settings::shared().setInt(c.key, item);
-    engine::Settings::shared().setInt(keys::GirlDressUp[category], item);
+    engine::Settings::instance().setInt(c.key, item);
+    engine::Settings::instance().setInt(keys::GirlDressUp[category], item);
   }
   playEffect("sounds/completion.mp3");
   LevelParticles::burst(skeleton.particles.get(c.burst));
@@ -158,7 +158,7 @@ void GamePlaySceneMeasurment::arrive(int category, const std::string& texturePat
 }
 
 void GamePlaySceneMeasurment::transferStyling() {
-  auto& settings = engine::Settings::shared();
+  auto& settings = engine::Settings::instance();
   for (int c = 0; c < kDecorations; ++c) {
     int item = settings.getInt(kCategories[c].key, 0);
     auto* part = dynamic_cast<engine::Sprite*>(clientPart(kCategories[c].part));

@@ -229,9 +229,8 @@ bool Measurment::necklaceButtonTouch(engine::Vec2 world) {
   skeleton.stopEffectsAndPlay("sounds/item-Pick.mp3");
   necklaceButtonActive = false;
   play(stepTimeline, "necklaceCome");
-  button->runAction(engine::sequence({engine::scaleTo(0.15f, 0.75f), engine::delay(0.15f),
-                                      engine::scaleTo(0.15f, 1.0f)})
-                        .get());
+  button->runAction(engine::sequence(
+      {engine::scaleTo(0.15f, 0.75f), engine::delay(0.15f), engine::scaleTo(0.15f, 1.0f)}));
   grid.gridTabsEnabled = true;
   grid.currentCategory = kNecklaces;
   if (grid1) grid1->setVisible(true);
@@ -314,7 +313,7 @@ void Measurment::measure(int k) {
                     LevelParticles::burst(skeleton.particles.get("particles/itemExplosion.plist"));
                     play(girl2Timeline, "reaction");
                     if (engine::Node* t = skeleton.find({kTools[tape].tool})) {
-                      t->runAction(engine::moveTo(0.5f, kTools[tape].home).get());
+                      t->runAction(engine::moveTo(0.5f, kTools[tape].home));
                       t->setVisible(true);
                     }
                   }},

@@ -392,7 +392,7 @@ void GamePlaySceneRoomCleaning::rubbedClean(const CleaningTool& row) {
   if (!row.panelBack && skeleton.mainTimeline) skeleton.mainTimeline->pause();
   playEffect(kClose);
   carried_.drop();
-  if (engine::Node* tool = node(row.tool)) tool->runAction(engine::moveTo(1.0f, row.rest).get());
+  if (engine::Node* tool = node(row.tool)) tool->runAction(engine::moveTo(1.0f, row.rest));
   const CleaningTool* r = &row;
   skeleton.cues({{1.0f,
                   [this, r] {
@@ -420,7 +420,7 @@ void GamePlaySceneRoomCleaning::paintComplete() {
                     setShown(node("colorbrush"), false);
                   }}});
   rubCounter = 0;
-  if (brush) brush->runAction(engine::moveTo(0.5f, kCleaningTools[2].rest).get());
+  if (brush) brush->runAction(engine::moveTo(0.5f, kCleaningTools[2].rest));
   setShown(brush, false);
   setShown(node("btn2"), true);
   skeleton.cues({{0.5f, [this] { burstEffect("part15"); }},
@@ -454,8 +454,7 @@ void GamePlaySceneRoomCleaning::letGoTool(const CleaningTool& row) {
   skeleton.stopEffectsAndPlay(kClose);
   skeleton.pauseHint();
   carried_.drop();
-  if (engine::Node* n = node(row.tool))
-    n->runAction(engine::moveTo(row.letGoSeconds, row.rest).get());
+  if (engine::Node* n = node(row.tool)) n->runAction(engine::moveTo(row.letGoSeconds, row.rest));
   const CleaningTool* r = &row;
   auto back = [this, r] {
     play(r->blink, true);
@@ -526,7 +525,7 @@ void GamePlaySceneRoomCleaning::arrive(int category, const std::string& textureP
   }
   grid.applied[category] = true;
   open(Step::Decorating);
-  engine::Settings::shared().setInt(keys::GirlDressUp[category], item);
+  engine::Settings::instance().setInt(keys::GirlDressUp[category], item);
   playEffect(kCompletion);
   LevelParticles::burst(skeleton.particles.get(kDecorations[category].burst));
   flying->removeFromParent();

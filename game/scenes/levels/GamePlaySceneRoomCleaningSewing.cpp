@@ -193,8 +193,7 @@ void GamePlaySceneRoomCleaning::shelfObjectPlaced(int i) {
   playEffect(kDropped);
   if (engine::Node* onShelf = skeleton.find({"Shelf", std::to_string(i).c_str()})) {
     onShelf->runAction(engine::sequence({engine::backInOut(engine::moveBy(0.15f, {0, 20})),
-                                         engine::bounceIn(engine::moveBy(0.15f, {0, -20}))})
-                           .get());
+                                         engine::bounceIn(engine::moveBy(0.15f, {0, -20}))}));
   }
   shelfItemReady[i] = shelfItemDrag[i] = false;
   if (i + 1 < kShelfObjects) {
@@ -259,7 +258,7 @@ void GamePlaySceneRoomCleaning::cornerRelease() {
     skeleton.stopEffectsAndPlay(kClose);
     skeleton.pauseHint();
     carried_.drop();
-    if (tool) tool->runAction(engine::moveTo(0.5f, rest).get());
+    if (tool) tool->runAction(engine::moveTo(0.5f, rest));
   };
   if (step_ == Step::Machine && machineDragActive) {
     machineDragActive = false;
@@ -321,7 +320,7 @@ void GamePlaySceneRoomCleaning::sewingRelease() {
                   [this] {
                     skeleton.stopEffectsAndPlay(kDropped);
                     if (engine::Node* curtain = node("Curtian"))
-                      curtain->runAction(engine::moveTo(0.5f, kCurtainOnWindow).get());
+                      curtain->runAction(engine::moveTo(0.5f, kCurtainOnWindow));
                   }},
                  {0.866f,
                   [this] {

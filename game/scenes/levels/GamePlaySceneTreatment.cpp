@@ -471,7 +471,7 @@ void Treatment::towelDone() {
   towelDragging = false;
   Carried& towel = items_[towelItem];
   towel.drag.drop();
-  if (towel.node) towel.node->runAction(engine::moveTo(0.5f, kTools[towelItem].home).get());
+  if (towel.node) towel.node->runAction(engine::moveTo(0.5f, kTools[towelItem].home));
   skeleton.cues({{0.5f,
                   [this] {
                     show(items_[towelItem].node, false);

@@ -281,7 +281,7 @@ void GamePlaySceneTruckCleaning::arrive(int category, const std::string& texture
   }
   grid.applied[category] = true;
   if (step_ == Step::Intro) step_ = Step::Dressing;
-  engine::Settings::shared().setInt(keys::GirlDressUp[category], item);
+  engine::Settings::instance().setInt(keys::GirlDressUp[category], item);
   playEffect(kCompletion);
   LevelParticles::burst(skeleton.particles.get(kCategories[category].burst));
   flying->removeFromParent();

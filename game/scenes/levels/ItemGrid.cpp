@@ -26,7 +26,7 @@ void ItemGrid::build(loadAd& level, const Setup& s) {
       thumb->setTag(n);
       thumb->setPosition(s.slotPositions[n % s.slotsPerPage]);
       thumb->setVisible(false);
-      s.grid->addChild(thumb.get(), 3);
+      s.grid->addChild(thumb, 3);
       thumbnails[c].push_back(thumb.get());
     }
   }
@@ -85,9 +85,8 @@ int ItemGrid::tabAt(engine::Vec2 world) const {
 
 void ItemGrid::selectTab(int tab, bool stopEffectsFirst) {
   engine::Node* node = setup.tabs[tab];
-  node->runAction(engine::sequence({engine::scaleTo(0.15f, 0.75f), engine::delay(0.15f),
-                                    engine::scaleTo(0.15f, 1.0f)})
-                      .get());
+  node->runAction(engine::sequence(
+      {engine::scaleTo(0.15f, 0.75f), engine::delay(0.15f), engine::scaleTo(0.15f, 1.0f)}));
   if (stopEffectsFirst) level_->stopAllEffect();
   level_->playEffect("sounds/selection.mp3");
   currentCategory = tab;
@@ -133,18 +132,15 @@ void ItemGrid::flyIn(const std::string& texturePath, engine::Node* source, engin
   flying->setName("flying");
   flying->setPosition(from);
   flying->setScale(0.15f);
-  level_->addChild(flying.get(), 5);
+  level_->addChild(flying, 5);
   if (particles_ && particles_->move) {
     engine::ParticleSystem* trail = particles_->move;
     LevelParticles::burstAt(trail, from);
-    trail->runAction(
-        engine::sequence({engine::moveTo(0.7f, to), engine::call([trail] { trail->stopSystem(); })})
-            .get());
+    trail->runAction(engine::sequence(
+        {engine::moveTo(0.7f, to), engine::call([trail] { trail->stopSystem(); })}));
   }
   engine::Sprite* sprite = flying.get();
-  sprite->runAction(
-      engine::sequence({engine::cubicInOut(engine::spawn(
-                            {engine::moveTo(0.7f, to), engine::scaleTo(0.7f, 0.35f)})),
-                        engine::call([sprite, arrive] { arrive(sprite); })})
-          .get());
+  sprite->runAction(engine::sequence(
+      {engine::cubicInOut(engine::spawn({engine::moveTo(0.7f, to), engine::scaleTo(0.7f, 0.35f)})),
+       engine::call([sprite, arrive] { arrive(sprite); })}));
 }

@@ -23,7 +23,7 @@ void LevelParticles::enter(engine::Node* layer) {
   for (auto& e : entries_) {
     if (e.system->parent()) continue;
     e.system->setPosition(kCentre);
-    layer->addChild(e.system.get(), e.z);
+    layer->addChild(e.system, e.z);
     e.system->stopSystem();
   }
 }

@@ -30,7 +30,7 @@ bool LevelSkeleton::create(const Setup& s) {
   events.addWithSceneGraphPriority(tilt.get(), &level_);
   level_.routeTouches(true);
 
-  auto& settings = engine::Settings::shared();
+  auto& settings = engine::Settings::instance();
   settings.setInt(keys::sceneTurn, s.sceneTurn);
   for (const char* key : s.resetKeys)
     settings.setInt(key, 0);
@@ -43,16 +43,16 @@ bool LevelSkeleton::create(const Setup& s) {
   if (!root) return false;
   main = root.get();
   if (auto timeline = engine::loadTimeline(s.nodeFile)) {
-    main->runAction(timeline.get());
+    main->runAction(timeline);
     mainTimeline = timeline.get();
   }
   main->setPosition(0, 0);
-  level_.addChild(main, 0);
+  level_.addChild(engine::RefPtr<engine::Node>(main), 0);
 
   auto frame = engine::Sprite::create("captureFrame.png");
   frame->setPosition(320, 480);
   frame->setVisible(false);
-  main->addChild(frame.get(), 5);
+  main->addChild(frame, 5);
   captureFrame = frame.get();
 
   homeOwned_ = engine::Sprite::create("home.png");
@@ -74,8 +74,8 @@ void LevelSkeleton::enter() {
     level_.addSoundButton(604.83f, 840.81f, &level_);
     capture->setPosition(604.83f, 780.58f);
   }
-  if (!home->parent()) level_.addChild(home, 1);
-  if (!capture->parent()) level_.addChild(capture, 1);
+  if (!home->parent()) level_.addChild(engine::RefPtr<engine::Node>(home), 1);
+  if (!capture->parent()) level_.addChild(engine::RefPtr<engine::Node>(capture), 1);
   homeOwned_ = nullptr;
   captureOwned_ = nullptr;
   particles.enter(&level_);
@@ -94,7 +94,7 @@ engine::Timeline* LevelSkeleton::attachTimeline(engine::Node* node, const std::s
   if (!node) return nullptr;
   auto timeline = engine::loadTimeline(file);
   if (!timeline) return nullptr;
-  node->runAction(timeline.get());
+  node->runAction(timeline);
   return timeline.get();
 }
 
@@ -111,7 +111,7 @@ engine::Action* LevelSkeleton::cuesOn(engine::Node* node, Cues script) {
     steps.push_back(engine::call(std::move(cue.fn)));
   }
   engine::FinitePtr sequence = engine::sequence(std::move(steps));
-  node->runAction(sequence.get());
+  node->runAction(sequence);
   return sequence.get();
 }
 
@@ -135,7 +135,7 @@ void LevelSkeleton::pauseHint() {
 
 bool LevelSkeleton::gateOpen() const {
   return level_.isSceneTouchEnable() &&
-         !engine::Settings::shared().getBool(keys::touchStateParentScene, false);
+         !engine::Settings::instance().getBool(keys::touchStateParentScene, false);
 }
 
 bool LevelSkeleton::chromeTouch(const engine::Touch& touch) {
@@ -147,7 +147,7 @@ bool LevelSkeleton::chromeTouch(const engine::Touch& touch) {
     level_.stopAllActions();
     level_.stopAllEffect();
     level_.playEffect("sounds/selection.mp3");
-    engine::Settings::shared().setInt(keys::HandPointerPosition, 2);
+    engine::Settings::instance().setInt(keys::HandPointerPosition, 2);
     level_.runScene(GamePlaySceneSelection::createScene().get());
     return true;
   }
@@ -210,21 +210,20 @@ void LevelSkeleton::flyPreview() {
   auto preview = engine::Sprite::create(engine::Files::instance().writablePath() + kPhoto);
   preview->setName("preview");
   preview->setPosition(320, 480);
-  level_.addChild(preview.get(), 5);
+  level_.addChild(preview, 5);
   engine::Size size = preview->contentSize();
   preview->setScale(director.frameWidth() / size.width * 0.5f,
                     director.frameHeight() / size.height * 0.5f);
   engine::Sprite* p = preview.get();
-  p->runAction(engine::sequence({engine::delay(2.0f),
-                                 engine::cubicInOut(engine::spawn(
-                                     {engine::moveTo(0.5f, {480, -130}),
-                                      engine::scaleTo(0.5f, 0.15f / director.scaleY())})),
-                                 engine::delay(0.2f), engine::call([this, p] {
-                                   p->setLocalZOrder(0);
-                                   parkPreview(p);
-                                   sendPendingPhoto();
-                                 })})
-                   .get());
+  p->runAction(engine::sequence(
+      {engine::delay(2.0f),
+       engine::cubicInOut(engine::spawn(
+           {engine::moveTo(0.5f, {480, -130}), engine::scaleTo(0.5f, 0.15f / director.scaleY())})),
+       engine::delay(0.2f), engine::call([this, p] {
+         p->setLocalZOrder(0);
+         parkPreview(p);
+         sendPendingPhoto();
+       })}));
 }
 
 // Each preview is a picture the size of the screen. The last one stays parked below the visible
@@ -240,6 +239,6 @@ void LevelSkeleton::levelEnd(int level) {
   level_.playEffect("sounds/completion.mp3");
   auto popup = LevelUp::createLevelUp(nullptr, &level_, level);
   if (!popup) return;
-  level_.addChild(popup.get(), 20);
+  level_.addChild(popup, 20);
   popup->showLevelEnd();
 }

@@ -34,7 +34,7 @@ void DragTool::returnHome(float seconds) {
   if (seconds <= 0) {
     tool->setPosition(home);
   } else {
-    tool->runAction(engine::moveTo(seconds, home).get());
+    tool->runAction(engine::moveTo(seconds, home));
   }
   tool = nullptr;
 }

@@ -1,4 +1,4 @@
-#include "engine/drawrecording.h"
+#include "engine/detail/drawrecording.h"
 
 namespace engine {
 

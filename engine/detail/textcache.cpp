@@ -1,4 +1,4 @@
-#include "engine/textcache.h"
+#include "engine/detail/textcache.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/detail/transformcache.h"
 #include "engine/log.h"
-#include "engine/transformcache.h"
 
 namespace engine {
 namespace {

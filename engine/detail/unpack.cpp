@@ -1,4 +1,4 @@
-#include "engine/unpack.h"
+#include "engine/detail/unpack.h"
 
 #include <zlib.h>
 

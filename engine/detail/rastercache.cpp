@@ -1,4 +1,4 @@
-#include "engine/rastercache.h"
+#include "engine/detail/rastercache.h"
 
 #include <SDL2/SDL.h>
 
@@ -6,11 +6,6 @@
 #include <functional>
 
 namespace engine {
-
-RasterCache& RasterCache::instance() {
-  static RasterCache cache;
-  return cache;
-}
 
 RasterCache::~RasterCache() {
   clear();

@@ -1,8 +1,8 @@
-#include "engine/particleconfig.h"
+#include "engine/detail/particleconfig.h"
 
 #include <cmath>
 
-#include "engine/unpack.h"
+#include "engine/detail/unpack.h"
 
 namespace engine {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/greybox.h"
+#include "engine/detail/greybox.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>

@@ -1,4 +1,4 @@
-#include "engine/opaquerows.h"
+#include "engine/detail/opaquerows.h"
 
 #include <SDL2/SDL.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/opaquerows.h"
+#include "engine/detail/opaquerows.h"
 
 struct SDL_Renderer;
 struct SDL_Surface;

@@ -8,7 +8,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/opaquerows.h"
+#include "engine/detail/opaquerows.h"
 
 struct SDL_Surface;
 

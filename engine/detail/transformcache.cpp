@@ -1,4 +1,4 @@
-#include "engine/transformcache.h"
+#include "engine/detail/transformcache.h"
 
 #include <SDL2/SDL.h>
 

@@ -1,4 +1,4 @@
-#include "engine/svg.h"
+#include "engine/detail/svg.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
@@ -13,8 +13,8 @@
 
 #include <pugixml.hpp>
 
-#include "engine/png.h"
-#include "engine/sdlmemory.h"
+#include "engine/detail/png.h"
+#include "engine/detail/sdlmemory.h"
 
 namespace engine {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/sdlmemory.h"
+#include "engine/detail/sdlmemory.h"
 
 #include <SDL2/SDL.h>
 
