@@ -4,6 +4,7 @@
 #include "host/content_check.h"
 #include "host/headless.h"
 #include "host/options.h"
+#include "host/verbs.h"
 #ifndef ATELIER_NO_WINDOW
 #include "host/window.h"
 #endif
@@ -17,6 +18,9 @@ int main(int argc, char** argv) {
   }
   if (options->help) {
     std::fputs(host::usage(), stdout);
+    std::printf(
+        "\nA scenario file (--scenario FILE) has one of these a line; # starts a comment:\n%s",
+        scenario::usage().c_str());
     return 0;
   }
   if (options->checkContent) return host::runContentCheck(options->assets);

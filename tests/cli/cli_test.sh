@@ -64,6 +64,7 @@ want_size="want WxH, each an integer 1..8192"
 row "--help" 0 "usage: atelier" --help
 row "-h" 0 "usage: atelier" -h
 check "--help on stdout" 0 "--banner-height: 0..8192" -- sh -c '"$0" --help 2>/dev/null' "$bin"
+check "--help lists the scenario verbs" 0 "  monkey N [PATH]" -- sh -c '"$0" --help 2>/dev/null' "$bin"
 row "--help=value" 2 "--help takes no value, got '1'" --help=1
 row "--headless=value" 2 "--headless takes no value, got 'yes'" --headless=yes
 row "--flag=value" 0 "" --headless --scenario="$work/bom.scn" --view="$view" --seed=3
