@@ -20,6 +20,12 @@ base=$root/build-compare
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# Only what the sections run is built: today's benchmarks include engine headers by their present
+# place (engine/detail/ since the internals moved there), which an older tree may not have.
+targets=(bench/frame_digest)
+[[ $sections == *" 2 "* ]] && targets+=(bench/engine_bench)
+[[ $sections == *" 3 "* || $sections == *" 4 "* ]] && targets+=(atelier)
+
 build_rev() {  # build_rev REV NAME: prints the build folder
   local src=$base/src-$2 dir=$base/$2
   echo "== building $1 with the current bench/ in $dir" >&2
@@ -30,17 +36,19 @@ build_rev() {  # build_rev REV NAME: prints the build folder
   git -C "$root" archive "$1" | tar -x -m -C "$src"
   rm -rf "$src/bench"
   cp -r "$root/bench" "$src/bench"
+  # A failed build must stop the comparison: its old binaries would be measured as this one.
   cmake -G Ninja -S "$src" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DATELIER_TESTS=OFF \
-    >"$work/cmake.log"
-  ninja -C "$dir" -j"${JOBS:-6}" atelier bench/engine_bench bench/frame_digest >"$work/ninja.log"
+    >"$work/cmake.log" || { cat "$work/cmake.log" >&2; return 1; }
+  ninja -C "$dir" -j"${JOBS:-6}" "${targets[@]}" >"$work/ninja.log" ||
+    { tail -30 "$work/ninja.log" >&2; return 1; }
   echo "$dir"
 }
-before=$(build_rev "$rev" before)
+before=$(build_rev "$rev" before) || exit 1
 if [[ -n ${2:-} ]]; then
-  after=$(build_rev "$2" after)
+  after=$(build_rev "$2" after) || exit 1
 else
   after=$(cd "${BUILD:-$root/build}" && pwd)
-  ninja -C "$after" -j"${JOBS:-6}" atelier bench/engine_bench bench/frame_digest >"$work/ninja.log"
+  ninja -C "$after" -j"${JOBS:-6}" "${targets[@]}" >"$work/ninja.log"
 fi
 
 dir_of() { [[ $1 == after ]] && echo "$after" || echo "$before"; }
